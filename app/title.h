@@ -1,0 +1,4 @@
+// The window title: a credit line shown in the title bar and nowhere else.
+#pragma once
+
+constexpr const char* WINDOW_TITLE = "ZOMBERQUATIX - WRITTEN BY THE ZOMBERQUATIX TEAM";

@@ -1,0 +1,206 @@
+// The platform layer without a display: the "window" is an EGL pbuffer of the window's client
+// size on Mesa's surfaceless platform, so the real shell and drawing code run unchanged in tools
+// and tests. There is no message queue; a caller draws frames itself with renderFrame.
+#include "platform/platform.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <string>
+
+struct platform::WindowObject {
+    WindowProcedure procedure = nullptr;
+    int width = 0;
+    int height = 0;
+    bool exists = false;
+};
+struct platform::DeviceContextObject {
+    WindowObject* window = nullptr;
+    int pixelFormat = 0;
+};
+struct platform::RenderContextObject {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLSurface surface = EGL_NO_SURFACE;
+    EGLContext context = EGL_NO_CONTEXT;
+};
+struct platform::InstanceObject {};
+
+namespace platform {
+namespace {
+
+InstanceObject programInstance;
+bool classRegistered = false;
+std::string className;
+WindowProcedure classProcedure = nullptr;
+WindowObject offscreenWindow;
+DeviceContextObject offscreenDeviceContext;
+RenderContextObject offscreenContext;
+bool contextExists = false;
+
+} // namespace
+
+MessageAnswer messageBox(const char* text, const char* caption, MessageButtons, MessageIcon) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    return MessageAnswer::Failed;
+}
+
+InstanceHandle getModuleHandle() { return &programInstance; }
+
+bool registerClass(const WindowClass& windowClass) {
+    if (classRegistered || windowClass.className == nullptr || windowClass.procedure == nullptr)
+        return false;
+    classRegistered = true;
+    className = windowClass.className;
+    classProcedure = windowClass.procedure;
+    return true;
+}
+
+bool unregisterClass(const char* name, InstanceHandle) {
+    if (!classRegistered || name == nullptr || className != name || offscreenWindow.exists)
+        return false;
+    classRegistered = false;
+    classProcedure = nullptr;
+    return true;
+}
+
+long changeDisplaySettings(const DisplayMode* mode, unsigned) {
+    // There is no display whose mode could change.
+    return mode == nullptr ? DISPLAY_CHANGE_SUCCESSFUL : DISPLAY_CHANGE_BADMODE;
+}
+
+void showCursor(bool) {}
+
+bool adjustWindowRectEx(Rect&, unsigned, bool, unsigned) { return true; }
+
+WindowHandle createWindowEx(unsigned, const char* name, const char*, unsigned, int, int,
+                            int width, int height, InstanceHandle) {
+    if (!classRegistered || name == nullptr || className != name || offscreenWindow.exists ||
+        width <= 0 || height <= 0)
+        return nullptr;
+    offscreenWindow = WindowObject{classProcedure, width, height, true};
+    offscreenWindow.procedure(&offscreenWindow, MSG_CREATE, 0, 0);
+    return &offscreenWindow;
+}
+
+bool destroyWindow(WindowHandle window) {
+    if (window != &offscreenWindow || !offscreenWindow.exists) return false;
+    offscreenWindow = WindowObject{};
+    return true;
+}
+
+void showWindow(WindowHandle) {}
+void setForegroundWindow(WindowHandle) {}
+void setFocus(WindowHandle) {}
+
+DeviceContext getDC(WindowHandle window) {
+    if (window != &offscreenWindow || !offscreenWindow.exists) return nullptr;
+    offscreenDeviceContext = DeviceContextObject{&offscreenWindow, 0};
+    return &offscreenDeviceContext;
+}
+
+bool releaseDC(WindowHandle window, DeviceContext deviceContext) {
+    if (deviceContext != &offscreenDeviceContext || deviceContext->window != window) return false;
+    offscreenDeviceContext = DeviceContextObject{};
+    return true;
+}
+
+int choosePixelFormat(DeviceContext deviceContext, const PixelFormatDescriptor& descriptor) {
+    if (deviceContext == nullptr || descriptor.pixelType != PIXEL_TYPE_RGBA) return 0;
+    return 1;
+}
+
+bool setPixelFormat(DeviceContext deviceContext, int format, const PixelFormatDescriptor&) {
+    if (deviceContext == nullptr || format != 1 || deviceContext->pixelFormat != 0) return false;
+    deviceContext->pixelFormat = format;
+    return true;
+}
+
+RenderContext createContext(DeviceContext deviceContext) {
+    if (deviceContext == nullptr || deviceContext->window == nullptr || contextExists)
+        return nullptr;
+    EGLDisplay display =
+        eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return nullptr;
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT, EGL_RED_SIZE,   8,
+                                       EGL_GREEN_SIZE,      8,               EGL_BLUE_SIZE,  8,
+                                       EGL_DEPTH_SIZE,      16,              EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,      EGL_NONE};
+    EGLConfig config;
+    EGLint configCount = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) ||
+        configCount == 0 || !eglBindAPI(EGL_OPENGL_API)) {
+        eglTerminate(display);
+        return nullptr;
+    }
+    const EGLint surfaceAttributes[] = {EGL_WIDTH, deviceContext->window->width, EGL_HEIGHT,
+                                        deviceContext->window->height, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT) {
+        if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
+        if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+        eglTerminate(display);
+        return nullptr;
+    }
+    offscreenContext = RenderContextObject{display, surface, context};
+    contextExists = true;
+    return &offscreenContext;
+}
+
+bool makeCurrent(DeviceContext deviceContext, RenderContext renderContext) {
+    if (deviceContext == nullptr && renderContext == nullptr) {
+        if (!contextExists) return true;
+        return eglMakeCurrent(offscreenContext.display, EGL_NO_SURFACE, EGL_NO_SURFACE,
+                              EGL_NO_CONTEXT) == EGL_TRUE;
+    }
+    if (deviceContext == nullptr || renderContext != &offscreenContext || !contextExists)
+        return false;
+    return eglMakeCurrent(renderContext->display, renderContext->surface, renderContext->surface,
+                          renderContext->context) == EGL_TRUE;
+}
+
+bool deleteContext(RenderContext renderContext) {
+    if (renderContext != &offscreenContext || !contextExists) return false;
+    bool deleted = eglDestroyContext(renderContext->display, renderContext->context) == EGL_TRUE;
+    eglDestroySurface(renderContext->display, renderContext->surface);
+    eglTerminate(renderContext->display);
+    offscreenContext = RenderContextObject{};
+    contextExists = false;
+    return deleted;
+}
+
+bool swapBuffers(DeviceContext deviceContext) {
+    // A pbuffer has no front buffer to show: finishing the frame is all a swap means here.
+    if (deviceContext == nullptr) return false;
+    glFinish();
+    return true;
+}
+
+const char* extensionString() { return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)); }
+
+SwapIntervalProc getSwapIntervalProc(const char*) { return nullptr; }
+
+void setTimer(WindowHandle, unsigned, unsigned) {}
+void killTimer(WindowHandle, unsigned) {}
+void postQuitMessage(int) {}
+
+bool getMessage(Message& message) {
+    message = Message{};
+    return false;
+}
+
+void translateMessage(const Message&) {}
+
+LResult dispatchMessage(const Message& message) {
+    if (message.window == nullptr || message.window->procedure == nullptr) return 0;
+    return message.window->procedure(message.window, message.message, message.wParam,
+                                     message.lParam);
+}
+
+LResult defWindowProc(WindowHandle, unsigned, WParam, LParam) { return 0; }
+
+void raiseProcessPriority() {}
+
+} // namespace platform

@@ -1,0 +1,185 @@
+// The platform layer: the few window-system, OpenGL-binding and process services the program
+// needs, in the shape of the desktop interface the shell was designed against. The shared code in
+// app/ decides every rule, message text and order; a backend only translates these calls.
+//
+// Backends: platform/sdl (Linux, SDL2), platform/win32 (Windows), platform/offscreen (headless
+// EGL, for tools and tests). Exactly one is linked into a program.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct WindowObject;
+struct DeviceContextObject;
+struct RenderContextObject;
+struct InstanceObject;
+using WindowHandle = WindowObject*;
+using DeviceContext = DeviceContextObject*;
+using RenderContext = RenderContextObject*;
+using InstanceHandle = InstanceObject*;
+
+using WParam = std::uintptr_t;
+using LParam = std::intptr_t;
+using LResult = std::intptr_t;
+using WindowProcedure = LResult (*)(WindowHandle window, unsigned message, WParam wParam,
+                                    LParam lParam);
+
+// Window messages, numbered as on the desktop system so a native backend can pass them through.
+constexpr unsigned MSG_CREATE = 0x0001;
+constexpr unsigned MSG_SIZE = 0x0005;     // lParam: low word width, high word height
+constexpr unsigned MSG_ACTIVATE = 0x0006; // wParam: high word non-zero while minimized
+constexpr unsigned MSG_CLOSE = 0x0010;
+constexpr unsigned MSG_KEYDOWN = 0x0100; // wParam: virtual-key code
+constexpr unsigned MSG_KEYUP = 0x0101;
+constexpr unsigned MSG_SYSKEYDOWN = 0x0104;
+constexpr unsigned MSG_SYSKEYUP = 0x0105;
+constexpr unsigned MSG_SYSCOMMAND = 0x0112; // wParam: the command
+constexpr unsigned MSG_TIMER = 0x0113;      // wParam: timer identifier
+
+constexpr WParam SYSCOMMAND_SCREENSAVE = 0xF140;
+constexpr WParam SYSCOMMAND_MONITORPOWER = 0xF170;
+constexpr WParam SYSCOMMAND_CLOSE = 0xF060;
+
+constexpr LParam makeLParam(unsigned low, unsigned high) {
+    return static_cast<LParam>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
+}
+constexpr WParam makeWParam(unsigned low, unsigned high) {
+    return static_cast<WParam>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
+}
+constexpr unsigned lowWord(std::uintptr_t value) { return value & 0xFFFFu; }
+constexpr unsigned highWord(std::uintptr_t value) { return (value >> 16) & 0xFFFFu; }
+
+struct Message {
+    WindowHandle window = nullptr;
+    unsigned message = 0;
+    WParam wParam = 0;
+    LParam lParam = 0;
+};
+
+// Message boxes.
+enum class MessageButtons { Ok, YesNo };
+enum class MessageIcon { Question, Exclamation, Stop, Information };
+enum class MessageAnswer { Failed, Ok, Yes, No };
+MessageAnswer messageBox(const char* text, const char* caption, MessageButtons buttons,
+                         MessageIcon icon);
+
+// Window class.
+constexpr unsigned CLASS_STYLE_VREDRAW = 0x0001;
+constexpr unsigned CLASS_STYLE_HREDRAW = 0x0002;
+constexpr unsigned CLASS_STYLE_OWNDC = 0x0020;
+
+struct WindowClass {
+    unsigned style = 0;
+    WindowProcedure procedure = nullptr;
+    InstanceHandle instance = nullptr;
+    const char* className = nullptr;
+};
+
+InstanceHandle getModuleHandle();
+bool registerClass(const WindowClass& windowClass);
+bool unregisterClass(const char* className, InstanceHandle instance);
+
+// Display modes. The record keeps the fields and numbering of the desktop system's mode record.
+constexpr unsigned DISPLAY_FIELD_BITSPERPEL = 0x00040000;
+constexpr unsigned DISPLAY_FIELD_PELSWIDTH = 0x00080000;
+constexpr unsigned DISPLAY_FIELD_PELSHEIGHT = 0x00100000;
+constexpr unsigned CHANGE_DISPLAY_FULLSCREEN = 0x00000004;
+constexpr long DISPLAY_CHANGE_SUCCESSFUL = 0;
+constexpr long DISPLAY_CHANGE_FAILED = -1;
+constexpr long DISPLAY_CHANGE_BADMODE = -2;
+
+struct DisplayMode {
+    unsigned short size = 0; // size of the record on the desktop system, 148
+    unsigned fields = 0;
+    unsigned bitsPerPel = 0;
+    unsigned pelsWidth = 0;
+    unsigned pelsHeight = 0;
+    unsigned displayFrequency = 0;
+};
+
+// Switches the display to the mode, or back to the desktop mode when mode is null.
+long changeDisplaySettings(const DisplayMode* mode, unsigned flags);
+void showCursor(bool show);
+
+// Windows.
+constexpr unsigned WINDOW_STYLE_OVERLAPPEDWINDOW = 0x00CF0000;
+constexpr unsigned WINDOW_STYLE_POPUP = 0x80000000;
+constexpr unsigned WINDOW_STYLE_CLIPSIBLINGS = 0x04000000;
+constexpr unsigned WINDOW_STYLE_CLIPCHILDREN = 0x02000000;
+constexpr unsigned WINDOW_EXSTYLE_WINDOWEDGE = 0x00000100;
+constexpr unsigned WINDOW_EXSTYLE_APPWINDOW = 0x00040000;
+
+struct Rect {
+    long left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Grows the rectangle from the client area to the whole window for the given styles.
+bool adjustWindowRectEx(Rect& rect, unsigned style, bool hasMenu, unsigned exStyle);
+// Creates the window and delivers MSG_CREATE to its class procedure before returning.
+WindowHandle createWindowEx(unsigned exStyle, const char* className, const char* title,
+                            unsigned style, int x, int y, int width, int height,
+                            InstanceHandle instance);
+bool destroyWindow(WindowHandle window);
+void showWindow(WindowHandle window);
+void setForegroundWindow(WindowHandle window);
+void setFocus(WindowHandle window);
+
+// Device context, pixel format and OpenGL context.
+constexpr unsigned PIXEL_FLAG_DOUBLEBUFFER = 0x00000001;
+constexpr unsigned PIXEL_FLAG_DRAW_TO_WINDOW = 0x00000004;
+constexpr unsigned PIXEL_FLAG_SUPPORT_OPENGL = 0x00000020;
+constexpr unsigned char PIXEL_TYPE_RGBA = 0;
+constexpr unsigned char LAYER_MAIN_PLANE = 0;
+
+struct PixelFormatDescriptor {
+    unsigned short size = 0;
+    unsigned short version = 0;
+    unsigned flags = 0;
+    unsigned char pixelType = 0;
+    unsigned char colorBits = 0;
+    unsigned char redBits = 0, redShift = 0, greenBits = 0, greenShift = 0, blueBits = 0,
+                  blueShift = 0;
+    unsigned char alphaBits = 0, alphaShift = 0;
+    unsigned char accumBits = 0, accumRedBits = 0, accumGreenBits = 0, accumBlueBits = 0,
+                  accumAlphaBits = 0;
+    unsigned char depthBits = 0;
+    unsigned char stencilBits = 0;
+    unsigned char auxBuffers = 0;
+    unsigned char layerType = 0;
+    unsigned char reserved = 0;
+    unsigned layerMask = 0, visibleMask = 0, damageMask = 0;
+};
+
+DeviceContext getDC(WindowHandle window);
+bool releaseDC(WindowHandle window, DeviceContext deviceContext);
+// Returns a format number, 0 when no format fits.
+int choosePixelFormat(DeviceContext deviceContext, const PixelFormatDescriptor& descriptor);
+bool setPixelFormat(DeviceContext deviceContext, int format,
+                    const PixelFormatDescriptor& descriptor);
+RenderContext createContext(DeviceContext deviceContext);
+// With both null, releases the current context from the thread.
+bool makeCurrent(DeviceContext deviceContext, RenderContext renderContext);
+bool deleteContext(RenderContext renderContext);
+bool swapBuffers(DeviceContext deviceContext);
+
+// The extension string searched for the swap-interval extension (may be null), and the entry
+// points it names.
+const char* extensionString();
+using SwapIntervalProc = int (*)(int interval);
+SwapIntervalProc getSwapIntervalProc(const char* name);
+
+// Timers and the message queue. Timer messages arrive on the thread that runs getMessage.
+void setTimer(WindowHandle window, unsigned id, unsigned milliseconds);
+void killTimer(WindowHandle window, unsigned id);
+void postQuitMessage(int exitCode);
+// Waits for the next message; false once the quit message is taken, with its code in wParam.
+bool getMessage(Message& message);
+void translateMessage(const Message& message);
+LResult dispatchMessage(const Message& message);
+LResult defWindowProc(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
+
+// Raises the process's scheduling priority where the system allows it; silent otherwise.
+void raiseProcessPriority();
+
+} // namespace platform
