@@ -1,5 +1,6 @@
 // One frame: clear, per-frame state, camera, background, the game's step, the ships' spin.
 #include "app/shell.h"
+#include "game/game.h"
 #include "render/camera.h"
 
 #include <GL/gl.h>
@@ -40,7 +41,8 @@ void drawScene() {
     glVertex3f(0.0f, -6.0f, -0.5f);
     glEnd();
 
-    // The game reads KeyState and takes its step here once the game rules are in.
+    readInput(KeyState);
+    stepGame();
 
     advanceSpinAngle();
 }
