@@ -165,7 +165,8 @@ bool deleteContext(RenderContext renderContext) {
     if (renderContext != &offscreenContext || !contextExists) return false;
     bool deleted = eglDestroyContext(renderContext->display, renderContext->context) == EGL_TRUE;
     eglDestroySurface(renderContext->display, renderContext->surface);
-    eglTerminate(renderContext->display);
+    // The display stays initialised: it is shared by the whole process, and ending it would
+    // unload the driver while the sanitizer still wants to name the driver's own allocations.
     offscreenContext = RenderContextObject{};
     contextExists = false;
     return deleted;

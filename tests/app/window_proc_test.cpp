@@ -1,0 +1,134 @@
+// The window procedure's message table, fed with messages directly.
+#include "app/shell.h"
+#include "platform/keys.h"
+#include "tests/app/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class WindowProcTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetFakePlatform(); }
+    LResult send(unsigned message, WParam wParam = 0, LParam lParam = 0) {
+        return windowProc(nullptr, message, wParam, lParam);
+    }
+};
+
+TEST_F(WindowProcTest, KeysAreRecordedByCodeUntilTheirKeyUp) {
+    EXPECT_EQ(send(MSG_KEYDOWN, VKEY_Z), 0);
+    EXPECT_EQ(send(MSG_KEYDOWN, VKEY_NUMPAD2), 0);
+    EXPECT_EQ(KeyState[VKEY_Z], 1);
+    EXPECT_EQ(KeyState[VKEY_NUMPAD2], 1);
+    // Auto-repeat arrives as further key-downs and changes nothing.
+    send(MSG_KEYDOWN, VKEY_Z);
+    EXPECT_EQ(KeyState[VKEY_Z], 1);
+    send(MSG_KEYUP, VKEY_Z);
+    EXPECT_EQ(KeyState[VKEY_Z], 0);
+    EXPECT_EQ(KeyState[VKEY_NUMPAD2], 1);
+    EXPECT_EQ(fake.quitCount, 0);
+    EXPECT_EQ(fake.defWindowProcCount, 0);
+}
+
+TEST_F(WindowProcTest, SystemKeysAreNotRecordedAndGoToTheDefaultHandling) {
+    send(MSG_SYSKEYDOWN, VKEY_MENU);
+    send(MSG_SYSKEYDOWN, VKEY_F10);
+    send(MSG_SYSKEYUP, VKEY_F10);
+    EXPECT_EQ(KeyState[VKEY_MENU], 0);
+    EXPECT_EQ(KeyState[VKEY_F10], 0);
+    EXPECT_EQ(fake.defWindowProcCount, 3);
+}
+
+TEST_F(WindowProcTest, F12QuitsOnItsKeyDownAndAnyKeyQuitsWhileF12IsDown) {
+    send(MSG_KEYDOWN, VKEY_F12);
+    EXPECT_EQ(fake.quitCount, 1);
+    EXPECT_EQ(fake.quitCode, 0);
+    send(MSG_KEYDOWN, VKEY_SPACE);
+    EXPECT_EQ(fake.quitCount, 2);
+    send(MSG_KEYUP, VKEY_F12);
+    send(MSG_KEYDOWN, VKEY_SPACE);
+    EXPECT_EQ(fake.quitCount, 2);
+}
+
+TEST_F(WindowProcTest, CloseAsksToQuitWithoutDestroyingTheWindow) {
+    EXPECT_EQ(send(MSG_CLOSE), 0);
+    EXPECT_EQ(fake.quitCount, 1);
+    EXPECT_EQ(fake.quitCode, 0);
+    EXPECT_FALSE(fake.called("destroyWindow"));
+}
+
+TEST_F(WindowProcTest, ActivationFollowsTheMinimizedStateOnly) {
+    struct Case {
+        unsigned activeState;
+        unsigned minimized;
+        unsigned char expected;
+    };
+    for (Case c : {Case{0, 1, 0}, Case{1, 0, 1}, Case{1, 1, 0}, Case{0, 0, 1}, Case{2, 0, 1}}) {
+        windowActive = c.expected ? 0 : 1;
+        send(MSG_ACTIVATE, makeWParam(c.activeState, c.minimized));
+        EXPECT_EQ(windowActive, c.expected) << c.activeState << "/" << c.minimized;
+    }
+}
+
+TEST_F(WindowProcTest, ScreenSaverAndMonitorPowerRequestsAreSwallowed) {
+    EXPECT_EQ(send(MSG_SYSCOMMAND, SYSCOMMAND_SCREENSAVE), 0);
+    EXPECT_EQ(send(MSG_SYSCOMMAND, SYSCOMMAND_MONITORPOWER), 0);
+    EXPECT_EQ(fake.defWindowProcCount, 0);
+    // Only those exact commands: anything else takes the default path.
+    send(MSG_SYSCOMMAND, SYSCOMMAND_SCREENSAVE + 1);
+    send(MSG_SYSCOMMAND, SYSCOMMAND_CLOSE);
+    EXPECT_EQ(fake.defWindowProcCount, 2);
+}
+
+TEST_F(WindowProcTest, CreationArmsTheFrameTimerWithSixteenMilliseconds) {
+    send(MSG_CREATE);
+    ASSERT_EQ(fake.calls.size(), 1u);
+    EXPECT_EQ(fake.calls[0], "setTimer:1:16");
+}
+
+TEST_F(WindowProcTest, EachTickReArmsTheTimerBeforeDrawingAndSwapping) {
+    send(MSG_TIMER, 1);
+    ASSERT_GE(fake.calls.size(), 3u);
+    EXPECT_EQ(fake.calls[0], "killTimer:1");
+    EXPECT_EQ(fake.calls[1], "setTimer:1:15");
+    EXPECT_EQ(fake.calls[2], "swapBuffers");
+    EXPECT_FLOAT_EQ(spinAngle, 9.3f); // one frame was drawn
+
+    // The identifier in the message is not looked at.
+    send(MSG_TIMER, 42);
+    EXPECT_EQ(fake.swapCount, 2);
+}
+
+TEST_F(WindowProcTest, AMinimizedWindowKeepsTickingButDrawsNothing) {
+    send(MSG_ACTIVATE, makeWParam(0, 1));
+    send(MSG_TIMER, 1);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"killTimer:1", "setTimer:1:15"}));
+    EXPECT_EQ(spinAngle, 0.0f);
+    send(MSG_ACTIVATE, makeWParam(1, 0));
+    send(MSG_TIMER, 1);
+    EXPECT_EQ(fake.swapCount, 1);
+    EXPECT_FLOAT_EQ(spinAngle, 9.3f);
+}
+
+TEST_F(WindowProcTest, OtherMessagesGoToTheDefaultHandling) {
+    send(0x0200); // mouse movement
+    EXPECT_EQ(fake.defWindowProcCount, 1);
+}
+
+TEST(SpinAngle, WrapsAboveThreeHundredSixtyInSinglePrecision) {
+    spinAngle = 356.5f;
+    advanceSpinAngle();
+    EXPECT_EQ(spinAngle, (356.5f + 9.3f) - 360.0f);
+    EXPECT_NEAR(spinAngle, 5.8, 1e-4);
+
+    spinAngle = 0.0f;
+    for (int frame = 0; frame < 10000; ++frame) {
+        advanceSpinAngle();
+        ASSERT_LE(spinAngle, 360.0f);
+        ASSERT_GE(spinAngle, 0.0f);
+    }
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// Opening and closing the game window: every failure's message, caption and icon, and what was
+// released before the user read it.
+#include "app/shell.h"
+#include "app/window.h"
+#include "tests/app/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class GameWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetFakePlatform(); }
+    bool open(unsigned char fullscreen) { return openGameWindow("TITLE", 800, 600, 32, fullscreen); }
+    const ShownBox& onlyBox() {
+        EXPECT_EQ(fake.boxes.size(), 1u);
+        return fake.boxes.back();
+    }
+};
+
+struct OpenFailure {
+    const char* failingStep;
+    const char* message;
+};
+
+TEST_F(GameWindowTest, EveryFailureFromWindowCreationOnReleasesFirstThenTellsTheUser) {
+    // Without a working OpenGL context the fixed-state set-up fails too: a fake context has none.
+    const OpenFailure cases[] = {
+        {"createWindowEx", "Window Creation Error."},
+        {"getDC", "Can't Create A GL Device Context."},
+        {"choosePixelFormat", "Can't Find A Suitable PixelFormat."},
+        {"setPixelFormat", "Can't Set The PixelFormat."},
+        {"createContext", "Can't Create A GL Rendering Context."},
+        {"makeCurrent", "Can't Activate The GL Rendering Context."},
+        {nullptr, "Initialization Failed."},
+    };
+    for (const OpenFailure& c : cases) {
+        SCOPED_TRACE(c.message);
+        resetFakePlatform();
+        if (c.failingStep != nullptr) fake.failing.insert(c.failingStep);
+        EXPECT_FALSE(open(0));
+        const ShownBox& box = onlyBox();
+        EXPECT_EQ(box.text, c.message);
+        EXPECT_EQ(box.caption, "ERROR");
+        EXPECT_EQ(box.buttons, MessageButtons::Ok);
+        EXPECT_EQ(box.icon, MessageIcon::Exclamation);
+        int shown = fake.indexOf(std::string("box:") + c.message);
+        int unregistered = fake.indexOf("unregisterClass");
+        ASSERT_GE(unregistered, 0);
+        EXPECT_LT(unregistered, shown);
+        // Whatever had been made is gone before the message, and nothing is left behind.
+        bool windowMade = c.failingStep == nullptr || std::string(c.failingStep) != "createWindowEx";
+        bool contextMade = fake.called("createContext") &&
+                           (c.failingStep == nullptr || std::string(c.failingStep) != "createContext");
+        if (windowMade) {
+            EXPECT_LT(fake.indexOf("destroyWindow"), shown);
+        }
+        if (contextMade) {
+            EXPECT_LT(fake.indexOf("deleteContext"), shown);
+        }
+        EXPECT_EQ(windowContext.windowHandle, nullptr);
+        EXPECT_EQ(windowContext.deviceContext, nullptr);
+        EXPECT_EQ(windowContext.renderContext, nullptr);
+    }
+}
+
+TEST_F(GameWindowTest, ClassRegistrationFailureReleasesNothing) {
+    fake.failing.insert("registerClass");
+    EXPECT_FALSE(open(1));
+    const ShownBox& box = onlyBox();
+    EXPECT_EQ(box.text, "Failed To Register The Window Class.");
+    EXPECT_EQ(box.caption, "ERROR");
+    EXPECT_EQ(box.icon, MessageIcon::Exclamation);
+    EXPECT_FALSE(fake.called("unregisterClass"));
+    EXPECT_FALSE(fake.modeRequested);
+}
+
+TEST_F(GameWindowTest, RefusedFullScreenModeAnsweredNoClosesBeforeAnyWindow) {
+    fake.failing.insert("changeDisplaySettings");
+    fake.answers.push_back(MessageAnswer::No);
+    EXPECT_FALSE(open(1));
+    ASSERT_EQ(fake.boxes.size(), 2u);
+    EXPECT_EQ(fake.boxes[0].text, "The Requested Fullscreen Mode Is Not Supported By\nYour Video "
+                                  "Card. Use Windowed Mode Instead?");
+    EXPECT_EQ(fake.boxes[0].caption, "Open GL");
+    EXPECT_EQ(fake.boxes[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(fake.boxes[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(fake.boxes[1].text, "Program Will Now Close.");
+    EXPECT_EQ(fake.boxes[1].caption, "ERROR");
+    EXPECT_EQ(fake.boxes[1].buttons, MessageButtons::Ok);
+    EXPECT_EQ(fake.boxes[1].icon, MessageIcon::Stop);
+    EXPECT_FALSE(fake.called("createWindowEx"));
+    EXPECT_FALSE(fake.called("unregisterClass"));
+}
+
+TEST_F(GameWindowTest, RefusedFullScreenModeAnsweredYesCarriesOnAsAWindow) {
+    fake.failing.insert("changeDisplaySettings");
+    fake.answers.push_back(MessageAnswer::Yes);
+    open(1);
+    EXPECT_EQ(fake.lastCreateStyle, WINDOW_STYLE_OVERLAPPEDWINDOW | WINDOW_STYLE_CLIPSIBLINGS |
+                                        WINDOW_STYLE_CLIPCHILDREN);
+    EXPECT_EQ(fake.lastCreateExStyle, WINDOW_EXSTYLE_APPWINDOW | WINDOW_EXSTYLE_WINDOWEDGE);
+    EXPECT_FALSE(fake.called("hideCursor"));
+    // The desktop mode was never changed, so closing leaves it alone.
+    EXPECT_FALSE(fake.called("restoreDisplayMode"));
+    EXPECT_EQ(windowContext.fullscreen, 0);
+}
+
+TEST_F(GameWindowTest, FullScreenAsksForTheModeAndRestoresItBeforeAnyLaterMessage) {
+    fake.failing.insert("choosePixelFormat");
+    EXPECT_FALSE(open(1));
+    ASSERT_TRUE(fake.modeRequested);
+    EXPECT_EQ(fake.lastMode.size, 148);
+    EXPECT_EQ(fake.lastMode.pelsWidth, 800u);
+    EXPECT_EQ(fake.lastMode.pelsHeight, 600u);
+    EXPECT_EQ(fake.lastMode.bitsPerPel, 32u);
+    EXPECT_EQ(fake.lastMode.displayFrequency, 60u);
+    EXPECT_EQ(fake.lastMode.fields, 0x1C0000u);
+    EXPECT_EQ(fake.lastCreateStyle,
+              WINDOW_STYLE_POPUP | WINDOW_STYLE_CLIPSIBLINGS | WINDOW_STYLE_CLIPCHILDREN);
+    EXPECT_EQ(fake.lastCreateExStyle, WINDOW_EXSTYLE_APPWINDOW);
+    EXPECT_EQ(fake.lastCreateWidth, 800);
+    EXPECT_EQ(fake.lastCreateHeight, 600);
+    int hidden = fake.indexOf("hideCursor");
+    int restored = fake.indexOf("restoreDisplayMode");
+    int shown = fake.indexOf("box:Can't Find A Suitable PixelFormat.");
+    EXPECT_LT(fake.indexOf("changeDisplaySettings"), hidden);
+    EXPECT_LT(hidden, fake.indexOf("createWindowEx"));
+    EXPECT_LT(restored, shown);
+    EXPECT_LT(fake.indexOf("showCursor"), shown);
+}
+
+TEST_F(GameWindowTest, TheWindowIsCreatedAfterTheModeAndArmsTheFrameTimer) {
+    open(0);
+    EXPECT_LT(fake.indexOf("registerClass"), fake.indexOf("createWindowEx"));
+    EXPECT_LT(fake.indexOf("createWindowEx"), fake.indexOf("setTimer:1:16"));
+    EXPECT_EQ(fake.lastDescriptor.size, 40);
+    EXPECT_EQ(fake.lastDescriptor.version, 1);
+    EXPECT_EQ(fake.lastDescriptor.flags, 0x25u);
+    EXPECT_EQ(fake.lastDescriptor.pixelType, PIXEL_TYPE_RGBA);
+    EXPECT_EQ(fake.lastDescriptor.colorBits, 32);
+    EXPECT_EQ(fake.lastDescriptor.depthBits, 16);
+    EXPECT_EQ(fake.lastDescriptor.alphaBits, 0);
+    EXPECT_EQ(fake.lastDescriptor.stencilBits, 0);
+    EXPECT_EQ(fake.lastDescriptor.accumBits, 0);
+    EXPECT_EQ(fake.lastDescriptor.layerType, LAYER_MAIN_PLANE);
+}
+
+struct ReleaseFailure {
+    const char* failingStep;
+    const char* message;
+};
+
+TEST_F(GameWindowTest, EveryReleaseFailureIsToldAndTheReleaseGoesOn) {
+    const ReleaseFailure cases[] = {
+        {"releaseCurrent", "Release Of DC And RC Failed."},
+        {"deleteContext", "Release Rendering Context Failed."},
+        {"releaseDC", "Release Device Context Failed."},
+        {"destroyWindow", "Could Not Release hWnd."},
+        {"unregisterClass", "Could Not Unregister Class."},
+    };
+    for (const ReleaseFailure& c : cases) {
+        SCOPED_TRACE(c.message);
+        resetFakePlatform();
+        windowContext.fullscreen = 1;
+        windowContext.windowHandle = reinterpret_cast<WindowHandle>(&fake);
+        windowContext.deviceContext = reinterpret_cast<DeviceContext>(&fake);
+        windowContext.renderContext = reinterpret_cast<RenderContext>(&fake);
+        fake.failing.insert(c.failingStep);
+        closeGameWindow();
+        const ShownBox& box = onlyBox();
+        EXPECT_EQ(box.text, c.message);
+        EXPECT_EQ(box.caption, "SHUTDOWN ERROR");
+        EXPECT_EQ(box.buttons, MessageButtons::Ok);
+        EXPECT_EQ(box.icon, MessageIcon::Information);
+        EXPECT_EQ(fake.calls.front(), "restoreDisplayMode");
+        EXPECT_EQ(fake.calls[1], "showCursor");
+        for (const char* step :
+             {"releaseCurrent", "deleteContext", "releaseDC", "destroyWindow", "unregisterClass"})
+            EXPECT_TRUE(fake.called(step)) << step;
+        EXPECT_LT(fake.indexOf("releaseCurrent"), fake.indexOf("deleteContext"));
+        EXPECT_LT(fake.indexOf("deleteContext"), fake.indexOf("releaseDC"));
+        EXPECT_LT(fake.indexOf("releaseDC"), fake.indexOf("destroyWindow"));
+        EXPECT_LT(fake.indexOf("destroyWindow"), fake.indexOf("unregisterClass"));
+    }
+}
+
+TEST_F(GameWindowTest, ClosingAWindowedGameLeavesTheDisplayModeAlone) {
+    windowContext.fullscreen = 0;
+    closeGameWindow();
+    EXPECT_FALSE(fake.called("restoreDisplayMode"));
+    EXPECT_FALSE(fake.called("showCursor"));
+    // Handles never made are not released.
+    EXPECT_FALSE(fake.called("deleteContext"));
+    EXPECT_FALSE(fake.called("releaseDC"));
+    EXPECT_FALSE(fake.called("destroyWindow"));
+    EXPECT_TRUE(fake.called("unregisterClass"));
+}
+
+TEST_F(GameWindowTest, TheProgramAsksFirstAndEndsWithCodeZeroWhenTheWindowFails) {
+    fake.answers.push_back(MessageAnswer::No);
+    fake.failing.insert("registerClass");
+    EXPECT_EQ(programMain(), 0);
+    ASSERT_EQ(fake.boxes.size(), 2u);
+    EXPECT_EQ(fake.boxes[0].text, "Would You Like To Run In Fullscreen Mode?");
+    EXPECT_EQ(fake.boxes[0].caption, "Start FullScreen?");
+    EXPECT_EQ(fake.boxes[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(fake.boxes[0].icon, MessageIcon::Question);
+    EXPECT_EQ(windowContext.fullscreen, 0);
+    EXPECT_FALSE(fake.called("raiseProcessPriority"));
+}
+
+TEST_F(GameWindowTest, AnsweringYesAsksForFullScreen) {
+    fake.answers.push_back(MessageAnswer::Yes);
+    fake.failing.insert("createWindowEx");
+    EXPECT_EQ(programMain(), 0);
+    EXPECT_TRUE(fake.modeRequested);
+    EXPECT_TRUE(fake.called("restoreDisplayMode"));
+}
+
+} // namespace

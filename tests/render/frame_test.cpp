@@ -1,0 +1,94 @@
+// One real frame drawn into an offscreen Mesa context, read back pixel by pixel. Where things
+// should land is worked out here from the camera and the projection, not from earlier pictures.
+#include "app/shell.h"
+#include "app/window.h"
+#include "tests/render/projection.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(openGameWindow("RENDER TEST", 800, 600, 32, 0));
+    }
+    static void TearDownTestSuite() { closeGameWindow(); }
+    void SetUp() override { resizeView(800, 600); }
+};
+
+TEST_F(FrameTest, TheBackgroundCoversThePlayfieldAndTheClearColourSurroundsIt) {
+    renderFrame();
+    glFinish();
+    Pixels frame = readFrame();
+
+    // The background quad lies half a unit behind the game's plane.
+    ScreenPoint topLeft = project({0.0, 0.0, -0.5});
+    ScreenPoint bottomRight = project({8.0, -6.0, -0.5});
+    ASSERT_LT(topLeft.x, bottomRight.x);
+    const Rgb background{0, 0, 77}; // 0.3 of full blue
+    for (double fx : {0.02, 0.5, 0.98}) {
+        for (double fy : {0.02, 0.5, 0.98}) {
+            int x = static_cast<int>(topLeft.x + fx * (bottomRight.x - topLeft.x));
+            int y = static_cast<int>(topLeft.y + fy * (bottomRight.y - topLeft.y));
+            EXPECT_TRUE(near(frame.at(x, y), background, 1)) << x << "," << y;
+        }
+    }
+    const Rgb clear{0, 0, 0};
+    int midX = static_cast<int>((topLeft.x + bottomRight.x) / 2);
+    int midY = static_cast<int>((topLeft.y + bottomRight.y) / 2);
+    EXPECT_TRUE(near(frame.at(static_cast<int>(topLeft.x) - 4, midY), clear, 0));
+    EXPECT_TRUE(near(frame.at(static_cast<int>(bottomRight.x) + 4, midY), clear, 0));
+    EXPECT_TRUE(near(frame.at(midX, static_cast<int>(topLeft.y) - 4), clear, 0));
+    EXPECT_TRUE(near(frame.at(midX, static_cast<int>(bottomRight.y) + 4), clear, 0));
+}
+
+TEST_F(FrameTest, AFrameLeavesTheStateEveryDrawingStartsFrom) {
+    renderFrame();
+    GLint value[4];
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    glGetIntegerv(GL_DEPTH_FUNC, value);
+    EXPECT_EQ(value[0], GL_LEQUAL);
+    glGetIntegerv(GL_SHADE_MODEL, value);
+    EXPECT_EQ(value[0], GL_SMOOTH);
+    glGetIntegerv(GL_CULL_FACE_MODE, value);
+    EXPECT_EQ(value[0], GL_FRONT_AND_BACK);
+    glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, value);
+    EXPECT_EQ(value[0], GL_NICEST);
+    glGetIntegerv(GL_MATRIX_MODE, value);
+    EXPECT_EQ(value[0], GL_MODELVIEW);
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    EXPECT_FLOAT_EQ(clearColour[3], 0.5f);
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_GE(depthBits, 16);
+}
+
+TEST_F(FrameTest, ResizingKeepsTheCreationAspectAndAZeroHeightBecomesOne) {
+    resizeView(640, 0);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], 640);
+    EXPECT_EQ(viewport[3], 1);
+
+    resizeView(1000, 400);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1000);
+    EXPECT_EQ(viewport[3], 400);
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    double focal = 1.0 / std::tan(22.5 * 3.14159265358979323846 / 180.0);
+    EXPECT_NEAR(projection[0], focal / (800.0 / 600.0), 1e-5);
+    EXPECT_NEAR(projection[5], focal, 1e-5);
+    GLint mode;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+}
+
+} // namespace
