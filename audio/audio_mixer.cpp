@@ -1,0 +1,201 @@
+#include "audio/audio_mixer.h"
+
+#include <new>
+
+#include "music/module.h"
+
+namespace {
+
+// Scales an excess-128 byte by a 0..64 volume and returns it as a signed offset from the zero
+// level, exactly as the byte that a voice outputs: floor((byte - 128) * volume / 64), kept to
+// 8 bits. The product is taken in 64 bits so that no volume can overflow it.
+inline int scaledOffset(std::uint8_t byte, std::int32_t volume) {
+    std::int64_t product = std::int64_t{byte - 128} * volume;
+    std::uint8_t output = static_cast<std::uint8_t>((product >> 6) + 128);
+    return output - 128;
+}
+
+} // namespace
+
+void MixerVoice::load(const std::uint8_t* newData, std::uint16_t newLength,
+                      std::uint16_t newRepeatStart, std::uint16_t newRepeatLength) {
+    data = newData;
+    length = newLength;
+    repeatStart = newRepeatStart;
+    repeatLength = newRepeatLength;
+    position = 0;
+    phase = 0.0;
+    blockData = nullptr;
+    blockStart = 0;
+    blockLength = 0;
+}
+
+void MixerVoice::setRepeatBlock(const std::uint8_t* newBlockData, std::uint16_t newBlockStart,
+                                std::uint16_t newBlockLength) {
+    blockData = newBlockData;
+    blockStart = newBlockStart;
+    blockLength = newBlockLength;
+}
+
+void MixerVoice::nextFrame(std::uint8_t& left, std::uint8_t& right) {
+    left = 128;
+    right = 128;
+    if (active == 0 || data == nullptr) return;
+    std::uint8_t output = static_cast<std::uint8_t>(scaledOffset(currentByte(), volume) + 128);
+    (onLeft == 1 ? left : right) = output;
+    phase += 1.0;
+    if (phase < step) return;
+    phase -= step;
+    advance();
+}
+
+AudioMixer::AudioMixer(platform::WindowHandle window, const Module* module)
+    : module(module), window(window) {}
+
+AudioMixer::~AudioMixer() {
+    release();
+}
+
+bool AudioMixer::start(std::int16_t newVoiceCount, std::uint8_t newStereo) {
+    if (module == nullptr) return false;
+    voiceCount = newVoiceCount;
+    stereo = newStereo;
+    if (voiceCount < 1) return false;
+    voices = new (std::nothrow) MixerVoice[voiceCount];
+    if (voices == nullptr) return false;
+    mixBuffer = new (std::nothrow) std::uint8_t[STEREO_BLOCK_BYTES];
+    if (mixBuffer == nullptr) return false;
+    return true;
+}
+
+void AudioMixer::release() {
+    delete[] voices;
+    voices = nullptr;
+    delete[] mixBuffer;
+    mixBuffer = nullptr;
+}
+
+MixerVoice* AudioMixer::voiceAt(std::int16_t voice) {
+    if (voice < 0 || voice >= voiceCount || voices == nullptr) return nullptr;
+    return &voices[voice];
+}
+
+const MixerVoice* AudioMixer::getVoice(int voice) const {
+    if (voice < 0 || voice >= voiceCount || voices == nullptr) return nullptr;
+    return &voices[voice];
+}
+
+bool AudioMixer::startVoice(std::int16_t voice, std::uint8_t instrument, std::int32_t frequency,
+                            std::int32_t volume) {
+    if (instrument < 1 || instrument > 15) return false;
+    MixerVoice* target = voiceAt(voice);
+    if (target == nullptr) return false;
+    if (volume > 64) volume = 64;
+
+    std::uint16_t waveLength = 0;
+    const std::uint8_t* wave = nullptr;
+    std::uint16_t length = 0, repeatStart = 0, repeatLength = 0, sampleVolume = 0;
+    const std::uint8_t* sample = nullptr;
+    if (module->getSynthWave(instrument, waveLength, wave)) {
+        target->load(wave, waveLength, 0, waveLength);
+    } else if (module->getSampleInstrument(instrument, length, repeatStart, repeatLength,
+                                           sampleVolume, sample)) {
+        // A one-shot sample without bytes has nothing to play: reading its first byte would
+        // read the next sample's data, or past the end of the image for the last one.
+        if (length == 0 && repeatLength <= 2) sample = nullptr;
+        target->load(sample, length, repeatStart, repeatLength);
+    }
+    target->volume = volume;
+    if (frequency <= 0) frequency = 1;
+    target->step = MIX_RATE / static_cast<double>(frequency);
+    target->active = 1;
+    return true;
+}
+
+bool AudioMixer::stopVoice(std::int16_t voice) {
+    MixerVoice* target = voiceAt(voice);
+    if (target == nullptr) return false;
+    target->active = 0;
+    return true;
+}
+
+bool AudioMixer::setVoiceFrequency(std::int16_t voice, std::int32_t frequency) {
+    MixerVoice* target = voiceAt(voice);
+    if (target == nullptr) return false;
+    if (frequency <= 0) frequency = 1;
+    target->step = MIX_RATE / static_cast<double>(frequency);
+    return true;
+}
+
+bool AudioMixer::setVoiceVolume(std::int16_t voice, std::int32_t volume) {
+    MixerVoice* target = voiceAt(voice);
+    if (target == nullptr) return false;
+    target->volume = volume > 64 ? 64 : volume;
+    return true;
+}
+
+bool AudioMixer::setVoiceRepeat(std::int16_t voice, const std::uint8_t* blockData,
+                                std::uint16_t blockStart, std::uint16_t blockLength) {
+    MixerVoice* target = voiceAt(voice);
+    if (target == nullptr) return false;
+    target->setRepeatBlock(blockData, blockStart, blockLength);
+    return true;
+}
+
+bool AudioMixer::setVoicePan(std::int16_t voice, std::int32_t pan) {
+    MixerVoice* target = voiceAt(voice);
+    if (target == nullptr) return false;
+    target->onLeft = (pan >= 0 && stereo) ? 0 : 1;
+    return true;
+}
+
+// Mixing runs voice by voice over the whole block rather than frame by frame: a voice's state
+// depends only on itself, and integer sums do not care about order, so the bytes are the same
+// as calling MixerVoice::nextFrame for every voice in every frame. The divisor is a constant
+// for the usual four voices, which keeps the truncating division cheap.
+template <int FixedVoiceCount> void AudioMixer::mixFrames(int divisor) {
+    std::int32_t sums[2][FRAMES_PER_TICK] = {};
+    for (int v = 0; v < voiceCount; ++v) {
+        MixerVoice& voice = voices[v];
+        if (voice.active == 0 || voice.data == nullptr) continue;
+        std::int32_t* side = sums[voice.onLeft == 1 ? 0 : 1];
+        int offset = scaledOffset(voice.currentByte(), voice.volume);
+        double phase = voice.phase;
+        const double step = voice.step;
+        for (int frame = 0; frame < FRAMES_PER_TICK; ++frame) {
+            side[frame] += offset;
+            phase += 1.0;
+            if (phase < step) continue;
+            phase -= step;
+            if (!voice.advance()) break;
+            offset = scaledOffset(voice.currentByte(), voice.volume);
+        }
+        voice.phase = phase;
+    }
+    if constexpr (FixedVoiceCount != 0) divisor = FixedVoiceCount;
+    if (stereo) {
+        for (int frame = 0; frame < FRAMES_PER_TICK; ++frame) {
+            mixBuffer[2 * frame] = static_cast<std::uint8_t>(sums[0][frame] / divisor + 128);
+            mixBuffer[2 * frame + 1] = static_cast<std::uint8_t>(sums[1][frame] / divisor + 128);
+        }
+    } else {
+        for (int frame = 0; frame < FRAMES_PER_TICK; ++frame) {
+            mixBuffer[frame] = static_cast<std::uint8_t>(sums[0][frame] / divisor + 128);
+        }
+    }
+}
+
+bool AudioMixer::mixTick() {
+    if (voiceCount == 4) {
+        mixFrames<4>(4);
+    } else {
+        mixFrames<0>(voiceCount);
+    }
+    writeStream(mixBuffer, getBlockBytes());
+    return true;
+}
+
+std::uint32_t AudioMixer::writeStream(const std::uint8_t* bytes, std::uint32_t count) {
+    if (stream == nullptr) return 0;
+    return stream->write(bytes, count);
+}
