@@ -1,6 +1,8 @@
 // The projection, the fixed OpenGL state and the swap interval.
 #include "app/window.h"
 #include "render/camera.h"
+#include "render/font_layout.h"
+#include "render/font_texture.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -48,7 +50,9 @@ bool initGLState() {
     loadSwapControl();
     setVSync(1);
 
-    // The font texture is generated and loaded here once the font is in.
+    glGenTextures(1, &textureNames[FONT_TEXTURE_SLOT]);
+    // Without its bitmap the font draws as solid squares; the program runs on.
+    loadBitmapTexture(FONT_BITMAP_RESOURCE, FONT_TEXTURE_SLOT);
 
     initScene();
     return true;

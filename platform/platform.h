@@ -182,4 +182,17 @@ LResult defWindowProc(WindowHandle window, unsigned message, WParam wParam, LPar
 // Raises the process's scheduling priority where the system allows it; silent otherwise.
 void raiseProcessPriority();
 
+// Bitmap resources carried inside the program, by resource number. The rows are handed over in
+// their stored order (bottom row first), rowBytes apart; release every loaded bitmap once.
+struct BitmapInfo {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    int rowBytes = 0;
+    const unsigned char* pixels = nullptr;
+    void* resource = nullptr; // what the backend frees on release, if anything
+};
+bool loadBitmapResource(int id, BitmapInfo& bitmap);
+void releaseBitmapResource(BitmapInfo& bitmap);
+
 } // namespace platform

@@ -2,7 +2,8 @@
 // the drawing code and by the tool that builds the bitmap from its source.
 #pragma once
 
-// The characters with a glyph, in cell order: position i is the cell in column i mod 8, row i div 8.
+// The characters with a glyph, in cell order: position i is the cell in column i mod 8, row i
+// div 8.
 constexpr const char FONT_GLYPHS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!?:;0123456789\"(),-.+'";
 constexpr int FONT_GLYPH_COUNT = sizeof(FONT_GLYPHS) - 1;
 

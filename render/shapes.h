@@ -1,0 +1,25 @@
+// The scene's shapes: boxes of the playfield frame, balls, ships and shots, in immediate-mode
+// OpenGL. The game's entry points are declared in render/draw.h; these are the pieces they use.
+#pragma once
+
+#include "render/draw.h"
+
+struct BallColour {
+    unsigned char red;
+    unsigned char green;
+    unsigned char blue;
+};
+
+constexpr int BALL_PALETTE_SIZE = 11;
+// Ball i takes entry i mod 11; ball 0 is the black ball.
+extern const BallColour BALL_PALETTE[BALL_PALETTE_SIZE];
+
+// One quad at depth z in the current colour, in world units.
+void drawQuad(float x1, float y1, float x2, float y2, float z);
+// The six faces of a box, shaded by their direction, into a GL_QUADS batch the caller has opened.
+void drawBox(float x1, float y1, float x2, float y2, float z1, float z2, float r, float g, float b);
+// drawBox for a rectangle in playfield units.
+void drawPlayfieldBox(int x, int y, int w, int h, float z1, float z2, float r, float g, float b);
+// A ball whose bounding square has its top-left corner at (x, y), world units with y downwards:
+// filled in the current colour, outlined in white.
+void drawBallShape(float x, float y);
