@@ -1,0 +1,337 @@
+#include "audio/audio_mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "music/module.h"
+#include "tests/music/module_builder.h"
+
+namespace {
+
+class CapturingStream : public AudioStream {
+  public:
+    std::uint32_t write(const std::uint8_t* bytes, std::uint32_t count) override {
+        blocks.emplace_back(bytes, bytes + count);
+        return static_cast<std::uint32_t>(blocks.size());
+    }
+    std::vector<std::vector<std::uint8_t>> blocks;
+};
+
+// A ramp of 200 bytes (excess-128 value 28 + i after loading) as sample 1 (one-shot), the same
+// as sample 2 looping from 100 over 50 bytes, and a synth on a 64-byte wave.
+std::vector<std::uint8_t> mixerModuleImage() {
+    std::vector<std::int8_t> ramp(200);
+    for (int i = 0; i < 200; ++i) ramp[i] = static_cast<std::int8_t>(i - 100);
+    std::vector<std::uint8_t> wave(64);
+    for (int i = 0; i < 64; ++i) wave[i] = static_cast<std::uint8_t>(i * 4);
+    SynthRecord synth;
+    synth.waveWords = 32;
+    return ModuleBuilder()
+        .sample(1, SampleRecord{"oneshot", ramp, 0, 1, 64})
+        .sample(2, SampleRecord{"loop", ramp, 100, 25, 64})
+        .synth(3, synth)
+        .sample(4, SampleRecord{"empty", {}, 0, 0, 64})
+        .waveTable(0, wave)
+        .step(1)
+        .build();
+}
+
+class Mixer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(module.load(), 0);
+        ASSERT_TRUE(mixer.start(4, 1));
+        mixer.setStream(&stream);
+    }
+    // The positions a voice outputs over a number of frames; -1 while it is idle.
+    std::vector<int> positions(int voice, int frames) {
+        std::vector<int> seen;
+        MixerVoice& target = const_cast<MixerVoice&>(*mixer.getVoice(voice));
+        for (int i = 0; i < frames; ++i) {
+            seen.push_back(target.active ? target.position : -1);
+            std::uint8_t left, right;
+            target.nextFrame(left, right);
+        }
+        return seen;
+    }
+    static std::vector<int> range(int from, int to) {
+        std::vector<int> values;
+        for (int i = from; i < to; ++i) values.push_back(i);
+        return values;
+    }
+
+    std::vector<std::uint8_t> image = mixerModuleImage();
+    Module module{image.data()};
+    AudioMixer mixer{nullptr, &module};
+    CapturingStream stream;
+};
+
+TEST(MixerVoiceScaling, FloorsTowardMinusInfinity) {
+    struct Case {
+        std::uint8_t byte;
+        std::int32_t volume;
+        std::uint8_t expected;
+    };
+    const Case cases[] = {{127, 32, 127}, {129, 32, 128}, {0, 0, 128}, {255, 0, 128},
+                          {255, 64, 255}, {0, 64, 0},     {0, 32, 64}, {130, 1, 128},
+                          {126, 1, 127},  {200, 10, 139}, {10, 63, 11}};
+    for (const Case& test : cases) {
+        std::uint8_t source[1] = {test.byte};
+        MixerVoice voice;
+        voice.load(source, 1, 0, 0);
+        voice.volume = test.volume;
+        voice.active = 1;
+        voice.step = 1.0;
+        std::uint8_t left = 0, right = 0;
+        voice.nextFrame(left, right);
+        EXPECT_EQ(left, test.expected) << int(test.byte) << " at " << test.volume;
+        EXPECT_EQ(right, 128);
+    }
+}
+
+TEST_F(Mixer, FrequencySetsTheStepAndPositionsAdvanceByAtMostOneByte) {
+    ASSERT_TRUE(mixer.startVoice(0, 1, 44100, 64));
+    EXPECT_EQ(positions(0, 4), range(0, 4));
+    ASSERT_TRUE(mixer.startVoice(0, 1, 22050, 64));
+    EXPECT_EQ(positions(0, 6), (std::vector<int>{0, 0, 1, 1, 2, 2}));
+    for (int frequency : {0, -5}) {
+        ASSERT_TRUE(mixer.startVoice(0, 1, frequency, 64));
+        EXPECT_DOUBLE_EQ(mixer.getVoice(0)->step, 44100.0);
+    }
+    // Above 44,100 Hz the voice still moves one byte per frame while phase builds up.
+    ASSERT_TRUE(mixer.startVoice(0, 1, 61511, 64));
+    EXPECT_EQ(positions(0, 10), range(0, 10));
+    EXPECT_NEAR(mixer.getVoice(0)->phase, 10 * (1 - 44100.0 / 61511), 1e-9);
+    ASSERT_TRUE(mixer.setVoiceFrequency(0, 22050));
+    // phase is about 2.83, so it keeps advancing every frame until it drops below 2.
+    EXPECT_EQ(positions(0, 5), (std::vector<int>{10, 11, 12, 12, 13}));
+}
+
+TEST_F(Mixer, OneShotSamplesEndAndLoopsRepeat) {
+    ASSERT_TRUE(mixer.startVoice(0, 1, 44100, 64));
+    std::vector<int> expected = range(0, 200);
+    expected.insert(expected.end(), {-1, -1});
+    EXPECT_EQ(positions(0, 202), expected);
+    EXPECT_EQ(mixer.getVoice(0)->position, 200);
+    ASSERT_TRUE(mixer.setVoiceFrequency(0, 1000));
+    ASSERT_TRUE(mixer.setVoiceVolume(0, 30));
+    EXPECT_EQ(mixer.getVoice(0)->active, 0);
+
+    ASSERT_TRUE(mixer.startVoice(1, 2, 44100, 64));
+    expected = range(0, 150);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<int> loop = range(100, 150);
+        expected.insert(expected.end(), loop.begin(), loop.end());
+    }
+    EXPECT_EQ(positions(1, 250), expected);
+}
+
+TEST_F(Mixer, RepeatBlockReplacesItsPositionsUntilTheNextStart) {
+    ASSERT_TRUE(mixer.startVoice(0, 3, 44100, 64));
+    std::uint8_t block[32];
+    for (int i = 0; i < 32; ++i) block[i] = static_cast<std::uint8_t>(200 + i);
+    ASSERT_TRUE(mixer.setVoiceRepeat(0, block, 0, 32));
+    std::vector<int> bytes;
+    MixerVoice& voice = const_cast<MixerVoice&>(*mixer.getVoice(0));
+    for (int i = 0; i < 66; ++i) {
+        bytes.push_back(voice.currentByte());
+        std::uint8_t left, right;
+        voice.nextFrame(left, right);
+    }
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(bytes[i], 200 + i);
+    for (int i = 32; i < 64; ++i) EXPECT_EQ(bytes[i], i * 4);
+    EXPECT_EQ(bytes[64], 200); // the whole 64-byte wave loops
+    ASSERT_TRUE(mixer.startVoice(0, 3, 44100, 64));
+    EXPECT_EQ(mixer.getVoice(0)->blockData, nullptr);
+    EXPECT_EQ(mixer.getVoice(0)->blockLength, 0);
+}
+
+TEST_F(Mixer, StartVoiceLoadsTheInstrumentAndClampsTheVolume) {
+    ASSERT_TRUE(mixer.setVoicePan(0, 5));
+    ASSERT_TRUE(mixer.startVoice(0, 3, 8192, 200));
+    const MixerVoice& synth = *mixer.getVoice(0);
+    EXPECT_EQ(synth.data, module.getWaveTables());
+    EXPECT_EQ(
+        (std::array<int, 4>{synth.length, synth.repeatStart, synth.repeatLength, synth.volume}),
+        (std::array<int, 4>{64, 0, 64, 64}));
+    EXPECT_EQ(synth.onLeft, 0);
+    EXPECT_EQ(synth.active, 1);
+    EXPECT_DOUBLE_EQ(synth.step, 44100.0 / 8192);
+
+    ASSERT_TRUE(mixer.startVoice(1, 2, 8192, 17));
+    const MixerVoice& sample = *mixer.getVoice(1);
+    EXPECT_EQ(sample.data, module.getSampleData() + 200);
+    EXPECT_EQ(
+        (std::array<int, 4>{sample.length, sample.repeatStart, sample.repeatLength, sample.volume}),
+        (std::array<int, 4>{200, 100, 50, 17}));
+    ASSERT_TRUE(mixer.setVoiceVolume(1, 65));
+    EXPECT_EQ(sample.volume, 64);
+}
+
+TEST_F(Mixer, RefusesBadInstrumentsAndVoicesWithoutChangingAnything) {
+    ASSERT_TRUE(mixer.startVoice(0, 1, 1000, 10));
+    const MixerVoice before = *mixer.getVoice(0);
+    for (int instrument : {0, 16, 255}) {
+        EXPECT_FALSE(mixer.startVoice(0, static_cast<std::uint8_t>(instrument), 44100, 64));
+    }
+    EXPECT_FALSE(mixer.startVoice(4, 1, 44100, 64));
+    for (std::int16_t voice : {std::int16_t{4}, std::int16_t{-1}}) {
+        EXPECT_FALSE(mixer.stopVoice(voice));
+        EXPECT_FALSE(mixer.setVoiceFrequency(voice, 100));
+        EXPECT_FALSE(mixer.setVoiceVolume(voice, 1));
+        EXPECT_FALSE(mixer.setVoiceRepeat(voice, nullptr, 0, 0));
+        EXPECT_FALSE(mixer.setVoicePan(voice, 0));
+    }
+    const MixerVoice& after = *mixer.getVoice(0);
+    EXPECT_EQ(after.data, before.data);
+    EXPECT_EQ(after.volume, before.volume);
+    EXPECT_EQ(after.step, before.step);
+    EXPECT_EQ(after.active, 1);
+    ASSERT_TRUE(mixer.stopVoice(0));
+    EXPECT_EQ(mixer.getVoice(0)->active, 0);
+}
+
+TEST_F(Mixer, AnEmptyOneShotSampleIsSilent) {
+    ASSERT_TRUE(mixer.startVoice(0, 4, 44100, 64));
+    ASSERT_TRUE(mixer.mixTick());
+    EXPECT_EQ(stream.blocks.back(), std::vector<std::uint8_t>(1764, 128));
+}
+
+TEST_F(Mixer, IdleBlocksAreSilenceOfTheRightSize) {
+    ASSERT_TRUE(mixer.mixTick());
+    ASSERT_EQ(stream.blocks.size(), 1u);
+    EXPECT_EQ(stream.blocks[0], std::vector<std::uint8_t>(1764, 128));
+
+    AudioMixer mono(nullptr, &module);
+    ASSERT_TRUE(mono.start(4, 0));
+    mono.setStream(&stream);
+    ASSERT_TRUE(mono.mixTick());
+    EXPECT_EQ(stream.blocks[1], std::vector<std::uint8_t>(882, 128));
+}
+
+// Four voices held at constant bytes: the sums divide by the full voice count, truncating.
+TEST_F(Mixer, SumsDivideByTheVoiceCountTowardZero) {
+    struct Case {
+        std::vector<int> leftOffsets; // excess-128 offsets of the left voices 0 and 3
+        std::vector<int> rightOffsets;
+        std::uint8_t left, right;
+    };
+    const Case cases[] = {
+        {{-5, 0}, {3, 0}, 127, 128},
+        {{-3, -2}, {2, 1}, 127, 128},
+        {{127, 127}, {-128, -128}, 191, 64},
+        {{-8, 0}, {7, 1}, 126, 130},
+    };
+    for (const Case& test : cases) {
+        std::uint8_t bytes[4][1];
+        const int voiceOrder[4] = {0, 3, 1, 2};
+        const int offsets[4] = {test.leftOffsets[0], test.leftOffsets[1], test.rightOffsets[0],
+                                test.rightOffsets[1]};
+        for (int i = 0; i < 4; ++i) {
+            const int v = voiceOrder[i];
+            bytes[v][0] = static_cast<std::uint8_t>(128 + offsets[i]);
+            MixerVoice& voice = const_cast<MixerVoice&>(*mixer.getVoice(v));
+            voice.load(bytes[v], 1, 0, 0);
+            voice.volume = 64;
+            voice.active = 1;
+            voice.step = 1e9;
+            mixer.setVoicePan(static_cast<std::int16_t>(v), (v == 0 || v == 3) ? -10000 : 10000);
+        }
+        ASSERT_TRUE(mixer.mixTick());
+        const std::vector<std::uint8_t>& block = stream.blocks.back();
+        EXPECT_EQ(block[0], test.left);
+        EXPECT_EQ(block[1], test.right);
+        EXPECT_EQ(block[1762], test.left);
+        EXPECT_EQ(block[1763], test.right);
+    }
+}
+
+TEST_F(Mixer, MonoPutsEveryPannedVoiceLeftAndDropsRightVoices) {
+    AudioMixer mono(nullptr, &module);
+    ASSERT_TRUE(mono.start(4, 0));
+    mono.setStream(&stream);
+    ASSERT_TRUE(mono.setVoicePan(1, 10000));
+    EXPECT_EQ(mono.getVoice(1)->onLeft, 1);
+    ASSERT_TRUE(mono.startVoice(1, 3, 44100, 64));
+    ASSERT_TRUE(mono.mixTick());
+    EXPECT_EQ(stream.blocks.back()[0], 128 + (0 - 128) / 4);
+    EXPECT_EQ(stream.blocks.back()[10], 128 + (40 - 128) / 4);
+    // A voice that was put on the right by hand contributes nothing in mono.
+    const_cast<MixerVoice*>(mono.getVoice(1))->onLeft = 0;
+    ASSERT_TRUE(mono.mixTick());
+    EXPECT_EQ(stream.blocks.back(), std::vector<std::uint8_t>(882, 128));
+}
+
+// The block mix must give exactly the bytes of calling nextFrame on every voice in every frame.
+TEST(MixerBlocks, MatchFrameByFrameMixingForRandomVoices) {
+    std::vector<std::uint8_t> image = mixerModuleImage();
+    Module module(image.data());
+    ASSERT_EQ(module.load(), 0);
+    std::mt19937 random(1234);
+    std::uint8_t block[32];
+    for (auto& byte : block) byte = static_cast<std::uint8_t>(random());
+    for (std::int16_t voiceCount : {std::int16_t{4}, std::int16_t{3}}) {
+        for (std::uint8_t stereo : {std::uint8_t{1}, std::uint8_t{0}}) {
+            AudioMixer mixer(nullptr, &module);
+            ASSERT_TRUE(mixer.start(voiceCount, stereo));
+            CapturingStream stream;
+            mixer.setStream(&stream);
+            std::vector<MixerVoice> reference(voiceCount);
+            for (int tick = 0; tick < 40; ++tick) {
+                for (std::int16_t v = 0; v < voiceCount; ++v) {
+                    const int choice = static_cast<int>(random() % 8);
+                    const int frequency = static_cast<int>(random() % 70000) - 100;
+                    if (choice == 0)
+                        mixer.startVoice(v, static_cast<std::uint8_t>(1 + random() % 4), frequency,
+                                         static_cast<int>(random() % 80));
+                    if (choice == 1) mixer.setVoiceFrequency(v, frequency);
+                    if (choice == 2) mixer.setVoiceVolume(v, static_cast<int>(random() % 80));
+                    if (choice == 3) mixer.setVoiceRepeat(v, block, 0, 32);
+                    if (choice == 4) mixer.setVoicePan(v, static_cast<int>(random() % 3) - 1);
+                    if (choice == 5) mixer.stopVoice(v);
+                    reference[v] = *mixer.getVoice(v);
+                }
+                ASSERT_TRUE(mixer.mixTick());
+                std::vector<std::uint8_t> expected;
+                for (int frame = 0; frame < FRAMES_PER_TICK; ++frame) {
+                    int left = 0, right = 0;
+                    for (auto& voice : reference) {
+                        std::uint8_t l, r;
+                        voice.nextFrame(l, r);
+                        left += l - 128;
+                        right += r - 128;
+                    }
+                    expected.push_back(static_cast<std::uint8_t>(left / voiceCount + 128));
+                    if (stereo)
+                        expected.push_back(static_cast<std::uint8_t>(right / voiceCount + 128));
+                }
+                ASSERT_EQ(stream.blocks.back(), expected) << "tick " << tick;
+                for (std::int16_t v = 0; v < voiceCount; ++v) {
+                    EXPECT_EQ(mixer.getVoice(v)->position, reference[v].position);
+                    EXPECT_EQ(mixer.getVoice(v)->phase, reference[v].phase);
+                    EXPECT_EQ(mixer.getVoice(v)->active, reference[v].active);
+                }
+            }
+        }
+    }
+}
+
+TEST(MixerLifecycle, StartNeedsAModuleAndReleaseIsRepeatable) {
+    AudioMixer withoutModule(nullptr, nullptr);
+    EXPECT_FALSE(withoutModule.start(4, 1));
+    std::vector<std::uint8_t> image = mixerModuleImage();
+    Module module(image.data());
+    AudioMixer mixer(nullptr, &module);
+    mixer.release();
+    ASSERT_TRUE(mixer.start(4, 1));
+    EXPECT_NE(mixer.getMixBuffer(), nullptr);
+    mixer.release();
+    mixer.release();
+    EXPECT_EQ(mixer.getMixBuffer(), nullptr);
+    EXPECT_EQ(mixer.getVoice(0), nullptr);
+    EXPECT_EQ(mixer.writeStream(image.data(), 10), 0u);
+}
+
+} // namespace
