@@ -1,0 +1,31 @@
+// Writes every voice operation of the replay as one line of text:
+//   T start V INSTRUMENT FREQUENCY VOLUME | T stop V | T freq V FREQUENCY | T vol V VOLUME |
+//   T repeat V BLOCKSTART BLOCKLENGTH HEX
+// where T is the tick number the driver sets and HEX the 32 bytes of the block in lower case.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "music/song_player.h"
+
+class VoiceTrace : public VoiceOperationObserver {
+  public:
+    void setTick(std::uint64_t tick) { currentTick = tick; }
+    // The lines written since the last take, each ending in a newline.
+    std::string take();
+
+    void startVoice(int voice, std::uint8_t instrument, std::int32_t frequency,
+                    std::int32_t volume) override;
+    void stopVoice(int voice) override;
+    void setVoiceFrequency(int voice, std::int32_t frequency) override;
+    void setVoiceVolume(int voice, std::int32_t volume) override;
+    void setVoiceRepeat(int voice, const std::uint8_t* blockData, std::uint16_t blockStart,
+                        std::uint16_t blockLength) override;
+
+  private:
+    void line(const char* format, ...);
+
+    std::uint64_t currentTick = 0;
+    std::string text;
+};
