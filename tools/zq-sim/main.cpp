@@ -1,6 +1,7 @@
 // zq-sim: runs the game without a window from a seed and a file of key events, printing the whole
 // game state after every frame as one JSON line.
 #include "game/game.h"
+#include "tools/common/game_run.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,176 +32,6 @@ constexpr const char* USAGE =
     "                ignored.\n"
     "  --help        print this text\n";
 
-struct KeyEvent {
-    std::uint64_t frame;
-    unsigned char key;
-    unsigned char state;
-};
-
-struct Options {
-    std::uint32_t seed = 0;
-    std::uint64_t frames = 0;
-    const char* keysPath = nullptr;
-};
-
-// Parses digits in the given base into value, failing on an empty string, any other character or
-// a value above limit.
-bool parseUnsigned(std::string_view text, unsigned base, std::uint64_t limit,
-                   std::uint64_t& value) {
-    if (text.empty()) return false;
-    std::uint64_t result = 0;
-    for (char c : text) {
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return false;
-        if (result > (limit - digit) / base) return false;
-        result = result * base + digit;
-    }
-    value = result;
-    return true;
-}
-
-bool parseKeyCode(std::string_view text, std::uint64_t& value) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return parseUnsigned(text.substr(2), 16, 255, value);
-    return parseUnsigned(text, 10, 255, value);
-}
-
-void complain(const std::string& message) {
-    std::fprintf(stderr, "zq-sim: %s\n", message.c_str());
-}
-
-bool fail(const std::string& message) {
-    complain(message);
-    return false;
-}
-
-bool parseArguments(int argc, char** argv, Options& options) {
-    bool haveSeed = false;
-    bool haveFrames = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument != "--seed" && argument != "--frames" && argument != "--keys")
-            return fail("unknown argument '" + std::string(argument) + "' (see --help)");
-        if (i + 1 >= argc) return fail(std::string(argument) + " needs a value");
-        const std::string_view value = argv[++i];
-        if (argument == "--seed") {
-            std::uint64_t seed;
-            if (haveSeed) return fail("--seed given twice");
-            if (!parseUnsigned(value, 10, 0xFFFFFFFFu, seed))
-                return fail("--seed needs a decimal number from 0 to 4294967295, not '" +
-                            std::string(value) + "'");
-            options.seed = static_cast<std::uint32_t>(seed);
-            haveSeed = true;
-        } else if (argument == "--frames") {
-            if (haveFrames) return fail("--frames given twice");
-            if (!parseUnsigned(value, 10, 0xFFFFFFFFu, options.frames))
-                return fail("--frames needs a decimal number from 0 to 4294967295, not '" +
-                            std::string(value) + "'");
-            haveFrames = true;
-        } else {
-            if (options.keysPath) return fail("--keys given twice");
-            options.keysPath = argv[i];
-        }
-    }
-    if (!haveSeed) return fail("--seed is required (see --help)");
-    if (!haveFrames) return fail("--frames is required (see --help)");
-    return true;
-}
-
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && std::strchr(" \t\r", line[at])) ++at;
-        const std::size_t start = at;
-        while (at < line.size() && !std::strchr(" \t\r", line[at])) ++at;
-        if (at > start) fields.push_back(line.substr(start, at - start));
-    }
-    return fields;
-}
-
-// Checks one line of the key file; a blank or comment line adds nothing. On error, reason says
-// why.
-bool parseKeyLine(std::string_view line, std::vector<KeyEvent>& events, std::string& reason) {
-    if (!line.empty() && line[0] == '#') return true;
-    const std::vector<std::string_view> fields = splitFields(line);
-    if (fields.empty()) return true;
-    if (fields.size() != 3) {
-        reason = "expected FRAME KEY STATE, found " + std::to_string(fields.size()) + " field" +
-                 (fields.size() == 1 ? "" : "s");
-        return false;
-    }
-    std::uint64_t frame, key, state;
-    if (!parseUnsigned(fields[0], 10, UINT64_MAX, frame)) {
-        reason = "frame '" + std::string(fields[0]) + "' is not a decimal number";
-        return false;
-    }
-    if (frame < 1) {
-        reason = "frame must be at least 1";
-        return false;
-    }
-    if (!parseKeyCode(fields[1], key)) {
-        reason = "key '" + std::string(fields[1]) + "' is not a key code from 0 to 255";
-        return false;
-    }
-    if (fields[2] == "1")
-        state = 1;
-    else if (fields[2] == "0")
-        state = 0;
-    else {
-        reason = "state '" + std::string(fields[2]) + "' is neither 1 nor 0";
-        return false;
-    }
-    events.push_back({frame, static_cast<unsigned char>(key), static_cast<unsigned char>(state)});
-    return true;
-}
-
-bool readKeyFile(const char* path, std::vector<KeyEvent>& events) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        complain(std::string(path) + ": " + std::strerror(errno));
-        return false;
-    }
-    std::string line;
-    std::uint64_t lineNumber = 0;
-    bool ok = true;
-    for (;;) {
-        line.clear();
-        int c;
-        while ((c = std::fgetc(file)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-        if (c == EOF && line.empty()) break;
-        ++lineNumber;
-        std::string reason;
-        if (line.find('\0') != std::string::npos) {
-            reason = "contains a NUL byte";
-            ok = false;
-        } else {
-            ok = parseKeyLine(line, events, reason);
-        }
-        if (!ok) {
-            complain(std::string(path) + ":" + std::to_string(lineNumber) + ": " + reason);
-            break;
-        }
-        if (c == EOF) break;
-    }
-    if (ok && std::ferror(file)) {
-        complain(std::string(path) + ": read error");
-        ok = false;
-    }
-    std::fclose(file);
-    // Events of one frame keep the order of the file, so a later line wins.
-    std::stable_sort(events.begin(), events.end(),
-                     [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
-    return ok;
-}
-
 void printState(std::uint64_t frame) {
     const GameState& g = gameState;
     std::printf("{\"frame\":%llu,\"running\":%d,\"onePlayer\":%d,\"wave\":%d,\"pace\":%d,"
@@ -230,10 +61,10 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         }
     }
-    Options options;
-    if (!parseArguments(argc, argv, options)) return EXIT_USAGE;
+    RunOptions options;
+    if (!parseRunArguments("zq-sim", argc, argv, false, options)) return EXIT_USAGE;
     std::vector<KeyEvent> events;
-    if (options.keysPath && !readKeyFile(options.keysPath, events)) return EXIT_USAGE;
+    if (options.keysPath && !readKeyFile("zq-sim", options.keysPath, events)) return EXIT_USAGE;
 
     // As at program start: attract mode with the credits screen first, then the start-up reset.
     unsigned char keyState[256] = {};
@@ -243,8 +74,7 @@ int main(int argc, char** argv) {
 
     std::size_t nextEvent = 0;
     for (std::uint64_t frame = 1; frame <= options.frames; ++frame) {
-        for (; nextEvent < events.size() && events[nextEvent].frame == frame; ++nextEvent)
-            keyState[events[nextEvent].key] = events[nextEvent].state;
+        applyKeyEvents(events, nextEvent, frame, keyState);
         readInput(keyState);
         stepGame();
         printState(frame);

@@ -1,0 +1,40 @@
+// What the tools that run the game headless share: the command line (seed, frame count, key
+// file and, for tools that write a file, its path) and the key file of timed key events.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct KeyEvent {
+    std::uint64_t frame;
+    unsigned char key;
+    unsigned char state;
+};
+
+struct RunOptions {
+    std::uint32_t seed = 0;
+    std::uint64_t frames = 0;
+    const char* keysPath = nullptr;
+    const char* outPath = nullptr;
+};
+
+// Parses "--seed S --frames N [--keys FILE]", plus a required "--out FILE" when withOutput is
+// set. Errors go to stderr as "TOOL: message"; returns false on any of them.
+bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,
+                       RunOptions& options);
+
+// Reads the key file: lines "FRAME KEY STATE", blank lines and '#' comments. On success the
+// events are sorted by frame, keeping the file's order within a frame. Errors name the file and
+// line on stderr.
+bool readKeyFile(const char* tool, const char* path, std::vector<KeyEvent>& events);
+
+// Checks one line of a key file; a blank or comment line adds nothing. On error, reason says why.
+bool parseKeyLine(std::string_view line, std::vector<KeyEvent>& events, std::string& reason);
+
+// Applies the events of the given frame to the key states, from nextEvent on; events must be
+// sorted and every earlier frame applied already.
+void applyKeyEvents(const std::vector<KeyEvent>& events, std::size_t& nextEvent,
+                    std::uint64_t frame, unsigned char keyState[256]);

@@ -1,0 +1,92 @@
+// zq-shot: runs the game exactly as zq-sim does, but draws every frame through the real drawing
+// code into an offscreen 800x600 OpenGL context, and writes the last frame as a PNG.
+#include "app/shell.h"
+#include "app/window.h"
+#include "game/game.h"
+#include "tools/common/game_run.h"
+
+#include <GL/gl.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+constexpr int VIEW_WIDTH = 800;
+constexpr int VIEW_HEIGHT = 600;
+
+constexpr const char* USAGE =
+    "usage: zq-shot --seed S --frames N [--keys FILE] --out FILE.png\n"
+    "\n"
+    "Runs the game as zq-sim does, drawing every frame offscreen, and writes\n"
+    "frame N as an 800x600 RGB PNG.\n"
+    "\n"
+    "  --seed S      the random generator's 32-bit start state, 0 to 4294967295\n"
+    "  --frames N    the frame to write, 1 to 4294967295\n"
+    "  --keys FILE   key events, one per line: FRAME KEY STATE\n"
+    "                FRAME is 1 or more; KEY a virtual-key code 0 to 255 in\n"
+    "                decimal or 0x hex; STATE 1 (down) or 0 (up). An event\n"
+    "                takes effect before that frame's input is read and lasts\n"
+    "                until changed. Blank lines and lines starting with # are\n"
+    "                ignored.\n"
+    "  --out FILE    the PNG file to write\n"
+    "  --help        print this text\n";
+
+bool writePng(const char* path, const std::vector<unsigned char>& bottomUpRgb) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = VIEW_WIDTH;
+    image.height = VIEW_HEIGHT;
+    image.format = PNG_FORMAT_RGB;
+    // A negative stride hands over the rows bottom row first, as OpenGL reads them.
+    if (png_image_write_to_file(&image, path, 0, bottomUpRgb.data(), -VIEW_WIDTH * 3, nullptr) != 0)
+        return true;
+    std::fprintf(stderr, "zq-shot: cannot write %s: %s\n", path, image.message);
+    png_image_free(&image);
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(USAGE, stdout);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        }
+    }
+    RunOptions options;
+    if (!parseRunArguments("zq-shot", argc, argv, true, options)) return EXIT_USAGE;
+    if (options.frames == 0) {
+        std::fputs("zq-shot: --frames needs at least 1: frame 0 is never drawn\n", stderr);
+        return EXIT_USAGE;
+    }
+    std::vector<KeyEvent> events;
+    if (options.keysPath && !readKeyFile("zq-shot", options.keysPath, events)) return EXIT_USAGE;
+
+    if (!openGameWindow("ZQ-SHOT", VIEW_WIDTH, VIEW_HEIGHT, 32, 0)) {
+        std::fputs("zq-shot: cannot open an offscreen OpenGL context\n", stderr);
+        return 1;
+    }
+    // Opening the window seeded the game from the clock; start again from the given seed, as
+    // zq-sim starts.
+    seedRandom(options.seed);
+    resetGame();
+
+    std::size_t nextEvent = 0;
+    for (std::uint64_t frame = 1; frame <= options.frames; ++frame) {
+        applyKeyEvents(events, nextEvent, frame, KeyState);
+        renderFrame();
+    }
+    glFinish();
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(VIEW_WIDTH) * VIEW_HEIGHT * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, VIEW_WIDTH, VIEW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    closeGameWindow();
+
+    return writePng(options.outPath, pixels) ? 0 : 1;
+}
