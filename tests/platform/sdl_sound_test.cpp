@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace platform;
 using namespace std::chrono_literals;
 
@@ -34,12 +36,15 @@ WaveFormat stereoFormat() {
 
 class SdlSoundTest : public ::testing::Test {
 protected:
-    std::string capture = ::testing::TempDir() + "sdl_sound_capture.raw";
+    // One file per process: ctest runs the cases of this file side by side.
+    std::string capture =
+        ::testing::TempDir() + "sdl_sound_capture_" + std::to_string(getpid()) + ".raw";
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
         std::remove(capture.c_str());
     }
+    void TearDown() override { std::remove(capture.c_str()); }
     std::vector<std::uint8_t> captured() {
         std::ifstream file(capture, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
