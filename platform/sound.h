@@ -37,7 +37,7 @@ constexpr std::uint32_t SOUND_BUFFER_GLOBALFOCUS = 0x8000;
 
 constexpr std::uint32_t SOUND_PLAY_LOOPING = 0x1;
 
-constexpr std::uint16_t WAVE_FORMAT_PCM = 1;
+constexpr std::uint16_t SOUND_FORMAT_PCM = 1;
 
 struct WaveFormat {
     std::uint16_t formatTag = 0;

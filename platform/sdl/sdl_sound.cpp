@@ -86,7 +86,7 @@ bool openDevice(SoundDeviceObject* device, int channels) {
 }
 
 bool formatIsPlayable(const WaveFormat& format) {
-    return format.formatTag == WAVE_FORMAT_PCM && format.bitsPerSample == 8 &&
+    return format.formatTag == SOUND_FORMAT_PCM && format.bitsPerSample == 8 &&
            format.samplesPerSec == 44100 && (format.channels == 1 || format.channels == 2);
 }
 

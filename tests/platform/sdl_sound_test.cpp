@@ -25,7 +25,7 @@ constexpr std::uint32_t RING = 32768;
 
 WaveFormat stereoFormat() {
     WaveFormat format;
-    format.formatTag = WAVE_FORMAT_PCM;
+    format.formatTag = SOUND_FORMAT_PCM;
     format.channels = 2;
     format.samplesPerSec = 44100;
     format.avgBytesPerSec = 88200;
