@@ -1,0 +1,120 @@
+// zq-songc run as a person runs it: what it writes, what it reports, and that an error never
+// leaves a file behind.
+#include "tools/songtext/song_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errors;
+};
+
+class ZqSongc : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        directory =
+            fs::temp_directory_path() /
+            ("zq-songc-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    std::string path(const char* name) const { return (directory / name).string(); }
+
+    void writeText(const char* name, const std::string& text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+    static std::string readBytes(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    RunResult run(const std::string& arguments) const {
+        const std::string errors = path("stderr.txt");
+        const std::string command =
+            std::string(ZQ_SONGC_TOOL) + " " + arguments + " >/dev/null 2>" + errors;
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readBytes(errors)};
+    }
+
+    fs::path directory;
+};
+
+const char SONG[] = "title \"tool test\"\n"
+                    "table sq = square period 32\n"
+                    "synth 1\n  wave sq length 32\n  volume 40\nend\n"
+                    "patterns 1\n"
+                    "C-4 01 ...\n--- .. ...\n--- .. ...\n--- .. ...\n--- .. ...\n--- .. ...\n"
+                    "--- .. ...\n--- .. ...\n--- .. ...\n--- .. ...\n--- .. ...\n--- .. ...\n"
+                    "--- .. ...\n--- .. ...\n--- .. ...\n--- .. ...\n"
+                    "sequence\n  00: 1 | 1 | 1 | 1 +0 +12\nend\n";
+
+TEST_F(ZqSongc, WritesTheImageThatTheCompilerMakes) {
+    writeText("song.txt", SONG);
+    const RunResult result = run(path("song.txt") + " -o " + path("song.qx"));
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    std::vector<std::uint8_t> expected;
+    SongTextError error;
+    ASSERT_TRUE(compileSongText(SONG, expected, error));
+    EXPECT_EQ(readBytes(path("song.qx")), std::string(expected.begin(), expected.end()));
+}
+
+TEST_F(ZqSongc, AnErrorNamesThePlaceAndWritesNothing) {
+    std::string broken = SONG;
+    broken.replace(broken.find("C-4 01"), 6, "C-4 31");
+    writeText("broken.txt", broken);
+    writeText("old.qx", "previous image");
+
+    RunResult result = run(path("broken.txt") + " -o " + path("new.qx"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.errors,
+              path("broken.txt") + ":8:5: expected an instrument 1 to 15 or '..', found '31'\n");
+    EXPECT_FALSE(fs::exists(path("new.qx")));
+
+    result = run(path("broken.txt") + " -o " + path("old.qx"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(readBytes(path("old.qx")), "previous image");
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 3);
+}
+
+TEST_F(ZqSongc, ArgumentsAndFilesItCannotUse) {
+    writeText("song.txt", SONG);
+    const struct {
+        std::string arguments;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"", 2, "missing SONG.txt"},
+        {path("song.txt"), 2, "missing -o FILE"},
+        {path("song.txt") + " -o", 2, "unexpected argument '-o'"},
+        {path("song.txt") + " -x -o " + path("a.qx"), 2, "unexpected argument '-x'"},
+        {path("missing.txt") + " -o " + path("a.qx"), 1, "cannot read"},
+        {path("song.txt") + " -o " + path("no/such/dir/a.qx"), 1, "cannot write"},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments;
+        EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+    }
+    EXPECT_FALSE(fs::exists(path("a.qx")));
+    EXPECT_EQ(run("--help").exitCode, 0);
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+// The byte layout of a module image as the song text tools read and write it: header, 15
+// instrument records, sequence, patterns, wave tables and sample data, big-endian.
+#pragma once
+
+#include <cstdint>
+
+namespace songlayout {
+
+constexpr int TITLE_SIZE = 26;
+constexpr int TAG_OFFSET = 26;
+constexpr int TABLE_COUNT_OFFSET = 29;
+constexpr int STEP_COUNT_OFFSET = 30;
+constexpr int HEADER_SIZE = 32;
+constexpr int INSTRUMENTS = 15;
+constexpr int RECORD_SIZE = 32;
+constexpr int SEQUENCE_OFFSET = HEADER_SIZE + INSTRUMENTS * RECORD_SIZE; // 512
+constexpr int VOICES = 4;
+constexpr int STEP_SIZE = 16;
+constexpr int ROWS = 16;
+constexpr int ROW_SIZE = 3;
+constexpr int PATTERN_SIZE = ROWS * ROW_SIZE; // 48
+constexpr int TABLE_SIZE = 64;
+constexpr int MAX_TABLES = 255;
+constexpr int MAX_STEPS = 65535;
+constexpr int MAX_PATTERN = 65535;
+constexpr int SAMPLE_NAME_SIZE = 24;
+constexpr std::uint8_t SYNTH_MARKER = 0xFF;
+// Lengths in 16-bit words become 16-bit byte counts when the module is loaded.
+constexpr int MAX_WORDS = 32767;
+
+// Synth record offsets.
+constexpr int SYNTH_WAVE_TABLE = 1;
+constexpr int SYNTH_WAVE_LENGTH = 2; // words
+constexpr int SYNTH_ADSR_CONTROL = 4;
+constexpr int SYNTH_ADSR_TABLE = 5;
+constexpr int SYNTH_ADSR_LENGTH = 6;
+constexpr int SYNTH_ADSR_SPEED = 8;
+constexpr int SYNTH_LFO_CONTROL = 9;
+constexpr int SYNTH_LFO_TABLE = 10;
+constexpr int SYNTH_LFO_DEPTH = 11;
+constexpr int SYNTH_LFO_LENGTH = 12;
+constexpr int SYNTH_LFO_DELAY = 14;
+constexpr int SYNTH_LFO_SPEED = 15;
+constexpr int SYNTH_EG_CONTROL = 16;
+constexpr int SYNTH_EG_TABLE = 17;
+constexpr int SYNTH_EG_LENGTH = 18;
+constexpr int SYNTH_EG_DELAY = 20;
+constexpr int SYNTH_EG_SPEED = 21;
+constexpr int SYNTH_FX_CONTROL = 22;
+constexpr int SYNTH_FX_SPEED = 23;
+constexpr int SYNTH_FX_DELAY = 24;
+constexpr int SYNTH_MOD_CONTROL = 25;
+constexpr int SYNTH_MOD_TABLE = 26;
+constexpr int SYNTH_MOD_SPEED = 27;
+constexpr int SYNTH_MOD_DELAY = 28;
+constexpr int SYNTH_VOLUME = 29;
+constexpr int SYNTH_MOD_LENGTH = 30;
+
+// Sample record offsets.
+constexpr int SAMPLE_LENGTH = 24;        // words
+constexpr int SAMPLE_REPEAT_START = 26;  // bytes
+constexpr int SAMPLE_REPEAT_LENGTH = 28; // words
+constexpr int SAMPLE_VOLUME = 30;
+
+// Notes are signed; note -35 is the lowest of the period table and is named C-0, so note 13
+// is C-4 and note 48 is B-6. Names reach from C-0 to B-9 (note 84).
+constexpr int NOTE_OF_C0 = -35;
+constexpr int HIGHEST_NAMED_NOTE = NOTE_OF_C0 + 10 * 12 - 1;
+
+inline std::uint16_t read16(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+inline void write16(std::uint8_t* bytes, unsigned value) {
+    bytes[0] = static_cast<std::uint8_t>(value >> 8);
+    bytes[1] = static_cast<std::uint8_t>(value);
+}
+
+} // namespace songlayout
