@@ -86,6 +86,7 @@ class AudioMixer {
     // Hands a block to the stream; returns the stream's write cursor, 0 without a stream.
     std::uint32_t writeStream(const std::uint8_t* bytes, std::uint32_t count);
 
+    platform::WindowHandle getWindow() const { return window; }
     std::int16_t getVoiceCount() const { return voiceCount; }
     std::uint8_t isStereo() const { return stereo; }
     const MixerVoice* getVoice(int voice) const;

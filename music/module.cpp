@@ -247,7 +247,7 @@ int Module::loadChecked(std::uint32_t size, ModuleProblem& problem) {
     // The checks run on a copy of the header and records with the upgrades applied, so that a
     // refused file is left as it was.
     std::uint8_t header[SEQUENCE_OFFSET] = {};
-    std::memcpy(header, image, std::min(size, SEQUENCE_OFFSET));
+    if (size > 0) std::memcpy(header, image, std::min(size, SEQUENCE_OFFSET));
     if (size < TAG_OFFSET + 3 || !upgradeHeader(header)) {
         std::memcpy(title, header, TITLE_LENGTH);
         return LOAD_NOT_A_MODULE;

@@ -90,6 +90,7 @@ class SongPlayer {
     void morphWave(int voice, std::uint8_t waveTable, std::uint8_t step, bool inverted);
 
     AudioMixer* getMixer() const { return mixer; }
+    platform::WindowHandle getWindow() const { return window; }
     void setObserver(VoiceOperationObserver* newObserver) { observer = newObserver; }
 
     std::int32_t getRow() const { return row; }

@@ -1,0 +1,340 @@
+#include "tools/zq-module/module_tool.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/audio_mixer.h"
+#include "music/module.h"
+#include "music/song_player.h"
+#include "music/voice_trace.h"
+
+namespace {
+
+constexpr const char* TOOL = "zq-module";
+constexpr const char* USAGE =
+    "usage: zq-module info FILE\n"
+    "       zq-module render FILE --ticks N [--mono] (--raw OUT | --wav OUT)\n"
+    "       zq-module trace FILE --ticks N\n"
+    "\n"
+    "FILE is a module image, or --embedded for the song inside the game.\n"
+    "  info    title, tag, counts, instruments and the song's length until it loops\n"
+    "  render  N ticks of the song as the game mixes them: 882 frames of 8-bit\n"
+    "          unsigned PCM at 44,100 Hz per tick, stereo unless --mono; --raw writes\n"
+    "          the bytes, --wav the same bytes as a WAVE file; OUT may be - for stdout\n"
+    "  trace   every voice operation of N ticks, one line each:\n"
+    "          T start V INSTRUMENT FREQUENCY VOLUME | T stop V | T freq V FREQUENCY |\n"
+    "          T vol V VOLUME | T repeat V BLOCKSTART BLOCKLENGTH HEX\n"
+    "Exit status: 0 done, 1 the file cannot be used, 2 bad arguments.\n";
+
+struct Arguments {
+    std::string command;
+    std::string file;
+    bool ticksGiven = false;
+    std::uint64_t ticks = 0;
+    bool mono = false;
+    std::string rawPath;
+    std::string wavPath;
+};
+
+int usageError(std::FILE* err, const std::string& message) {
+    std::fprintf(err, "%s: %s\n(zq-module --help shows the usage)\n", TOOL, message.c_str());
+    return 2;
+}
+
+bool parseCount(std::string_view text, std::uint64_t& value) {
+    if (text.empty() || text.size() > 10) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value <= std::numeric_limits<std::uint32_t>::max();
+}
+
+// Returns 0 when the arguments are good, else the exit code after reporting.
+int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
+    if (argc < 2) return usageError(err, "missing command");
+    args.command = argv[1];
+    if (args.command != "info" && args.command != "render" && args.command != "trace") {
+        return usageError(err, "unknown command '" + args.command + "'");
+    }
+    if (argc < 3) return usageError(err, "missing FILE");
+    args.file = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        std::string_view option = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (option == "--ticks" && args.command != "info") {
+            const char* text = value();
+            if (text == nullptr) return usageError(err, "--ticks needs a number");
+            if (!parseCount(text, args.ticks)) {
+                return usageError(err, std::string("bad tick count '") + text + "'");
+            }
+            args.ticksGiven = true;
+        } else if (option == "--mono" && args.command == "render") {
+            args.mono = true;
+        } else if ((option == "--raw" || option == "--wav") && args.command == "render") {
+            const char* path = value();
+            if (path == nullptr) return usageError(err, std::string(option) + " needs a file");
+            if (!args.rawPath.empty() || !args.wavPath.empty()) {
+                return usageError(err, "give one of --raw and --wav, once");
+            }
+            (option == "--raw" ? args.rawPath : args.wavPath) = path;
+        } else {
+            return usageError(err, "unexpected argument '" + std::string(option) + "'");
+        }
+    }
+    if (args.command != "info" && !args.ticksGiven) return usageError(err, "missing --ticks N");
+    if (args.command == "render" && args.rawPath.empty() && args.wavPath.empty()) {
+        return usageError(err, "missing --raw OUT or --wav OUT");
+    }
+    const std::uint64_t blockBytes = args.mono ? MONO_BLOCK_BYTES : STEREO_BLOCK_BYTES;
+    if (!args.wavPath.empty() && args.ticks * blockBytes > 0xFFFFFFFFull - 36) {
+        return usageError(err, "too many ticks for a WAVE file");
+    }
+    return 0;
+}
+
+// Reads the whole file into image; returns false after reporting.
+bool readFile(const std::string& path, std::vector<std::uint8_t>& image, std::FILE* err) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        std::fprintf(err, "%s: %s: cannot open: %s\n", TOOL, path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
+        image.insert(image.end(), chunk, chunk + got);
+        if (image.size() > std::numeric_limits<std::uint32_t>::max()) {
+            std::fprintf(err, "%s: %s: too large for a module\n", TOOL, path.c_str());
+            ok = false;
+            break;
+        }
+        if (got < sizeof chunk) {
+            if (std::ferror(file)) {
+                std::fprintf(err, "%s: %s: cannot read: %s\n", TOOL, path.c_str(),
+                             std::strerror(errno));
+                ok = false;
+            }
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+struct LoadedModule {
+    std::vector<std::uint8_t> image;
+    std::unique_ptr<Module> module;
+    std::string originalTag;
+};
+
+// Loads FILE with every check of an untrusted image; returns 0 or the exit code.
+int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
+    if (args.file == "--embedded") {
+        std::fprintf(err, "%s: --embedded: the game does not carry a song yet\n", TOOL);
+        return 1;
+    }
+    if (!readFile(args.file, loaded.image, err)) return 1;
+    const std::uint32_t size = static_cast<std::uint32_t>(loaded.image.size());
+    if (size >= 30) {
+        const char* tag = reinterpret_cast<const char*>(loaded.image.data()) + 26;
+        loaded.originalTag = std::memcmp(tag, "VRQT", 4) == 0 ? "VRQT" : std::string(tag, 3);
+    }
+    loaded.image.reserve(loaded.image.size() + 1); // a valid pointer even for an empty file
+    loaded.module = std::make_unique<Module>(loaded.image.data());
+    ModuleProblem problem;
+    const int result = loaded.module->loadChecked(size, problem);
+    if (result == Module::LOAD_NOT_A_MODULE) {
+        std::fprintf(err, "%s: %s: No QX module\n", TOOL, args.file.c_str());
+        return 1;
+    }
+    if (result != Module::LOAD_OK) {
+        std::fprintf(err, "%s: %s: rejected at offset %" PRIu32 ": %s\n", TOOL, args.file.c_str(),
+                     problem.offset, problem.message.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+std::string printable(const char* text, std::size_t length) {
+    std::string result;
+    for (std::size_t i = 0; i < length && text[i] != 0; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        result += (c >= 32 && c < 127) ? static_cast<char>(c) : '?';
+    }
+    return result;
+}
+
+void printInfo(const LoadedModule& loaded, std::FILE* out) {
+    const Module& module = *loaded.module;
+    std::fprintf(out, "title: %s\n", printable(module.getTitle(), 26).c_str());
+    if (loaded.originalTag == "V.3") {
+        std::fprintf(out, "tag: V.3\n");
+    } else {
+        std::fprintf(out, "tag: V.3 (upgraded from %s)\n", loaded.originalTag.c_str());
+    }
+    std::fprintf(out, "steps: %u\n", module.getStepCount());
+    std::fprintf(out, "largest pattern number: %u\n", module.getLargestPatternNumber());
+    std::fprintf(out, "wave tables: %u\n", module.getWaveTableCount());
+    int synths = 0;
+    for (int number = 1; number <= INSTRUMENT_COUNT; ++number)
+        synths += module.isSynthInstrument(number);
+    std::fprintf(out, "instruments: %d synth, %d sample\n", synths, INSTRUMENT_COUNT - synths);
+    for (int number = 1; number <= INSTRUMENT_COUNT; ++number) {
+        const Instrument& instrument = *module.getInstrument(number);
+        if (instrument.isSynthInstrument()) {
+            const SynthInstrument& s = instrument.synthFields();
+            std::fprintf(out,
+                         "  %2d synth: wave table %u, wave %u bytes, volume %u; "
+                         "ADSR control %u table %u length %u speed %u; "
+                         "LFO control %u table %u depth %u length %u delay %u speed %u; "
+                         "EG control %u table %u length %u delay %u speed %u; "
+                         "FX control %u speed %u delay %u; "
+                         "MOD control %u table %u length %u delay %u speed %u\n",
+                         number, s.waveTable, s.waveLength, s.volume, s.adsrControl, s.adsrTable,
+                         s.adsrLength, s.adsrSpeed, s.lfoControl, s.lfoTable, s.lfoDepth,
+                         s.lfoLength, s.lfoDelay, s.lfoSpeed, s.egControl, s.egTable, s.egLength,
+                         s.egDelay, s.egSpeed, s.fxControl, s.fxSpeed, s.fxDelay, s.modControl,
+                         s.modTable, s.modLength, s.modDelay, s.modSpeed);
+        } else {
+            const SampleInstrument& s = instrument.sampleFields();
+            std::fprintf(out,
+                         "  %2d sample \"%s\": %u bytes, repeat start %u, repeat length %u "
+                         "bytes (%s), volume %u\n",
+                         number, printable(s.name, sizeof s.name).c_str(), s.length, s.repeatStart,
+                         s.repeatLength, s.repeatLength > 2 ? "loops" : "one-shot", s.volume);
+        }
+    }
+    const SongLength length = measureSongLength(module);
+    const std::uint64_t total = length.startupTicks + length.ticksToLoop;
+    std::fprintf(out,
+                 "length: %" PRIu64 " ticks (%.2f s) until it loops back to step %" PRIu32
+                 ", %" PRIu32 " of them before the first row\n",
+                 total, static_cast<double>(total) / 50.0, length.loopStep, length.startupTicks);
+}
+
+class FileStream : public AudioStream {
+  public:
+    explicit FileStream(std::FILE* file) : file(file) {}
+    std::uint32_t write(const std::uint8_t* bytes, std::uint32_t count) override {
+        if (std::fwrite(bytes, 1, count, file) != count) failed = true;
+        written += count;
+        return static_cast<std::uint32_t>(written);
+    }
+    std::FILE* file;
+    bool failed = false;
+    std::uint64_t written = 0;
+};
+
+void putLittleEndian(std::uint8_t* at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+bool writeWaveHeader(std::FILE* file, int channels, std::uint32_t dataBytes) {
+    std::uint8_t header[44];
+    std::memcpy(header, "RIFF", 4);
+    putLittleEndian(header + 4, 36 + dataBytes, 4);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    putLittleEndian(header + 16, 16, 4);
+    putLittleEndian(header + 20, 1, 2); // PCM
+    putLittleEndian(header + 22, static_cast<std::uint32_t>(channels), 2);
+    putLittleEndian(header + 24, MIX_RATE, 4);
+    putLittleEndian(header + 28, static_cast<std::uint32_t>(MIX_RATE * channels), 4);
+    putLittleEndian(header + 32, static_cast<std::uint32_t>(channels), 2);
+    putLittleEndian(header + 34, 8, 2);
+    std::memcpy(header + 36, "data", 4);
+    putLittleEndian(header + 40, dataBytes, 4);
+    return std::fwrite(header, 1, sizeof header, file) == sizeof header;
+}
+
+// Builds the replay over the loaded module as the game does, without a sound device.
+std::unique_ptr<SongPlayer> startPlayer(LoadedModule& loaded, bool stereo, std::FILE* err) {
+    auto player = std::make_unique<SongPlayer>(loaded.module.get(), nullptr, stereo ? 1 : 0);
+    const int result = player->startReplay();
+    if (result != 0) {
+        std::fprintf(err, "%s: cannot start the replay (code %d)\n", TOOL, result);
+        return nullptr;
+    }
+    return player;
+}
+
+int render(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE* err) {
+    const bool toStdout = (args.rawPath.empty() ? args.wavPath : args.rawPath) == "-";
+    const std::string& path = args.rawPath.empty() ? args.wavPath : args.rawPath;
+    std::FILE* file = toStdout ? out : std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(err, "%s: %s: cannot create: %s\n", TOOL, path.c_str(), std::strerror(errno));
+        return 1;
+    }
+    std::unique_ptr<SongPlayer> player = startPlayer(loaded, !args.mono, err);
+    bool ok = player != nullptr;
+    FileStream stream(file);
+    if (ok && !args.wavPath.empty()) {
+        const int channels = args.mono ? 1 : 2;
+        ok = writeWaveHeader(file, channels,
+                             static_cast<std::uint32_t>(args.ticks * FRAMES_PER_TICK * channels));
+        stream.failed = !ok;
+    }
+    if (ok) {
+        AudioMixer* mixer = player->getMixer();
+        mixer->setStream(&stream);
+        for (std::uint64_t tick = 0; tick < args.ticks && !stream.failed; ++tick) {
+            player->tick();
+            mixer->mixTick();
+        }
+    }
+    if (std::fflush(file) != 0) stream.failed = true;
+    if (!toStdout && std::fclose(file) != 0) stream.failed = true;
+    if (ok && stream.failed) {
+        std::fprintf(err, "%s: %s: cannot write: %s\n", TOOL, path.c_str(), std::strerror(errno));
+    }
+    return ok && !stream.failed ? 0 : 1;
+}
+
+int trace(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE* err) {
+    std::unique_ptr<SongPlayer> player = startPlayer(loaded, true, err);
+    if (player == nullptr) return 1;
+    VoiceTrace voiceTrace;
+    player->setObserver(&voiceTrace);
+    for (std::uint64_t tick = 1; tick <= args.ticks; ++tick) {
+        voiceTrace.setTick(tick);
+        player->tick();
+        player->getMixer()->mixTick();
+        const std::string lines = voiceTrace.take();
+        if (std::fwrite(lines.data(), 1, lines.size(), out) != lines.size()) {
+            std::fprintf(err, "%s: cannot write the trace: %s\n", TOOL, std::strerror(errno));
+            return 1;
+        }
+    }
+    return std::fflush(out) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(USAGE, out);
+            return 0;
+        }
+    }
+    Arguments args;
+    if (int code = parseArguments(argc, argv, args, err); code != 0) return code;
+    LoadedModule loaded;
+    if (int code = loadModule(args, loaded, err); code != 0) return code;
+    if (args.command == "info") {
+        printInfo(loaded, out);
+        return 0;
+    }
+    if (args.command == "render") return render(args, loaded, out, err);
+    return trace(args, loaded, out, err);
+}
