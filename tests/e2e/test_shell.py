@@ -20,6 +20,7 @@ TITLE = window_title()
 QUESTION = "Start FullScreen?"
 DARK_BLUE = (0, 0, 77)
 BLACK = (0, 0, 0)
+BAND_FRONT = (115, 115, 230)  # the light-blue band's front face: 0.9 of (0.5, 0.5, 1)
 
 
 def project(x, y, z):
@@ -46,21 +47,22 @@ class ShellTest(unittest.TestCase):
             print(self.game.log())
 
     def assert_playfield_shown(self, window, name):
+        """The 800 by 600 client area shows the camera's view of the playfield: the dark blue
+        background between the parked balls' strip and the title, the light-blue band in front
+        of the floor, and the black clear colour below the playfield between the two scores."""
         _, _, width, height, left, top = window
         self.assertEqual((width, height), (800, 600))
         shot = self.server.screenshot(name)
-        x0, y0 = project(0.0, 0.0, -0.5)
-        x1, y1 = project(8.0, -6.0, -0.5)
-        for fx in (0.03, 0.5, 0.97):
-            for fy in (0.03, 0.5, 0.97):
-                x = left + int(x0 + fx * (x1 - x0))
-                y = top + int(y0 + fy * (y1 - y0))
-                self.assertTrue(close_to(shot.at(x, y), DARK_BLUE), (x, y, shot.at(x, y)))
-        middle_y = top + int((y0 + y1) / 2)
-        middle_x = left + int((x0 + x1) / 2)
-        for x, y in ((left + int(x0) - 5, middle_y), (left + int(x1) + 5, middle_y),
-                     (middle_x, top + int(y0) - 5), (middle_x, top + int(y1) + 5)):
-            self.assertTrue(close_to(shot.at(x, y), BLACK), (x, y, shot.at(x, y)))
+
+        def at(x, y, z):
+            px, py = project(x, y, z)
+            return shot.at(left + int(px), top + int(py))
+
+        for x in (1.0, 2.5, 4.0, 5.5, 7.0):
+            self.assertTrue(close_to(at(x, -1.0, -0.5), DARK_BLUE), (x, at(x, -1.0, -0.5)))
+        for x in (1.0, 4.0, 7.0):
+            self.assertTrue(close_to(at(x, -5.63, 0.5), BAND_FRONT, 3), (x, at(x, -5.63, 0.5)))
+        self.assertTrue(close_to(at(4.0, -6.15, 0.0), BLACK), at(4.0, -6.15, 0.0))
 
     def test_answering_no_opens_a_window_that_f12_closes(self):
         question = self.start()
