@@ -1,0 +1,96 @@
+// Drawing allocates nothing: a whole game frame's and the title screens' drawing run with the
+// program's allocation functions counting.
+#include "app/shell.h"
+#include "app/window.h"
+#include "game/game.h"
+#include "render/camera.h"
+#include "render/draw.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+bool counting = false;
+int allocations = 0;
+
+void* allocate(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (counting) ++allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (counting) ++allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+TEST(NoAllocation, DrawingAFrameAllocatesNothing) {
+    ASSERT_TRUE(openGameWindow("ALLOCATION TEST", 800, 600, 32, 0));
+    gameState.ships[0].score = 1234567;
+    gameState.onePlayer = 0;
+
+    // The first two frames (the second starts from the state the first leaves) let the OpenGL
+    // driver build what it keeps for such frames; the driver's own allocations are not the
+    // drawing's.
+    for (int frame = 0; frame < 6; ++frame) {
+        counting = frame >= 2;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        applyCamera();
+        drawPlayfieldFrame();
+        drawShip(100, 546, 0.5f, 1.0f, 0.75f);
+        drawShip(700, 546, 1.0f, 0.75f, 0.5f);
+        for (int i = 0; i < 11; ++i) drawBall(20 + 70 * i, 100 + 30 * i, i);
+        drawShot(300, 400);
+        drawShot(500, 200);
+        drawScores();
+        drawCreditsScreen();
+        drawControlsScreen();
+        glFinish();
+    }
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+
+    // The counter itself works.
+    counting = true;
+    delete new int(1);
+    counting = false;
+    EXPECT_EQ(allocations, 1);
+    closeGameWindow();
+}
+
+} // namespace
