@@ -42,7 +42,9 @@ void formatScoreLine(int player, int score, char text[SCORE_TEXT_SIZE]) {
 float advanceInsertCoin(InsertCoinState& state) {
     constexpr double HALF_TURN = 3.1415926535;
     state.x = state.x + state.step;
-    if (state.x <= 0.1f || state.x >= 5.9f) state.step = -state.step;
+    // The turning points are the decimal values themselves, not their nearest floats.
+    if (static_cast<double>(state.x) <= 0.1 || static_cast<double>(state.x) >= 5.9)
+        state.step = -state.step;
     state.phase = state.phase + static_cast<double>(0.04f);
     if (state.phase >= HALF_TURN) state.phase = state.phase - HALF_TURN;
     return static_cast<float>(std::sin(state.phase) - 5.35);
