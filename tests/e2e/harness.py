@@ -1,6 +1,7 @@
 """Drives the real game executable under Xvfb the way a player does: real key presses through
 the X server (xdotool), real screenshots of the screen (ImageMagick's import)."""
 
+import math
 import os
 import re
 import subprocess
@@ -10,6 +11,15 @@ import time
 GAME = os.environ.get("ZQ_GAME", "zomberquatix")
 XCLOSE = os.environ.get("ZQ_XCLOSE", "zq-xclose")
 ARTIFACTS = os.environ.get("ZQ_ARTIFACTS", tempfile.gettempdir())
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def window_title():
+    with open(os.path.join(ROOT, "app", "title.h")) as header:
+        return re.search(r'WINDOW_TITLE = "([^"]*)"', header.read()).group(1)
+
+
+TITLE = window_title()
 
 
 class XServer:
@@ -63,6 +73,13 @@ class XServer:
         """Gives the window the keyboard focus, then presses and releases each key."""
         self.run("xdotool", "windowfocus", "--sync", str(window))
         self.run("xdotool", "key", "--delay", "60", *keys)
+
+    def hold(self, window, key, seconds=0.15):
+        """Holds a key down for a while: the game reads the keys once a frame, so a tap shorter
+        than a frame can pass unseen, as it would for a player."""
+        self.key_down(window, key)
+        time.sleep(seconds)
+        self.key_up(key)
 
     def key_down(self, window, key):
         self.run("xdotool", "windowfocus", "--sync", str(window))
@@ -126,13 +143,15 @@ def close_to(colour, expected, tolerance=2):
 
 
 class Game:
-    """The game executable running on an X server."""
+    """The game executable running on an X server (by default the Linux build; a command such
+    as ["wine", "zomberquatix.exe"] runs another)."""
 
-    def __init__(self, server):
+    def __init__(self, server, command=None, env=None):
         self.server = server
         self.output = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([GAME], env=server.env, stdin=subprocess.DEVNULL,
-                                        stdout=self.output, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen(command or [GAME], env=dict(server.env, **(env or {})),
+                                        stdin=subprocess.DEVNULL, stdout=self.output,
+                                        stderr=subprocess.STDOUT)
 
     def wait_exit(self, timeout):
         """The exit code, or None if the game is still running after timeout seconds."""
@@ -149,3 +168,72 @@ class Game:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+def project(x, y, z):
+    """Where a world point lands in the 800 by 600 view, from the fixed camera at (4, -3, 7.8)
+    with a 45 degree vertical field of view and an 800 / 600 aspect."""
+    focal = 1.0 / math.tan(math.radians(22.5))
+    depth = 7.8 - z
+    ndc_x = (x - 4.0) * focal / (800.0 / 600.0) / depth
+    ndc_y = (y + 3.0) * focal / depth
+    return (ndc_x + 1.0) * 400.0, (1.0 - ndc_y) * 300.0
+
+
+class View:
+    """A screenshot seen through the game window: pixels by world position."""
+
+    def __init__(self, shot, window):
+        self.shot = shot
+        self.left, self.top = window[4], window[5]
+
+    def pixel(self, x, y):
+        return self.shot.at(self.left + int(x), self.top + int(y))
+
+    def at(self, x, y, z):
+        px, py = project(x, y, z)
+        return self.pixel(px, py)
+
+    def count(self, x0, y0, x1, y1, z, test):
+        """How many pixels of the world rectangle (x0, y0)-(x1, y1) at depth z pass the test,
+        and how many there are."""
+        left, top = project(x0, y0, z)
+        right, bottom = project(x1, y1, z)
+        passed = total = 0
+        for py in range(int(top), int(bottom)):
+            for px in range(int(left), int(right)):
+                total += 1
+                passed += bool(test(self.pixel(px, py)))
+        return passed, total
+
+
+DARK_BLUE = (0, 0, 77)
+BLACK = (0, 0, 0)
+BAND_FRONT = (115, 115, 230)  # the light-blue band's front face: 0.9 of (0.5, 0.5, 1)
+
+
+def is_glyph_grey(colour):
+    r, g, b = colour
+    return r == g == b and r >= 0x63
+
+
+def title_shown(view):
+    """The white title line floats at depth 2 in front of the playfield."""
+    passed, total = view.count(1.6, -1.8, 6.4, -2.2, 2.0, is_glyph_grey)
+    return passed > total // 10
+
+
+def playfield_problems(view):
+    """What is wrong with the picture of the playfield, as a list (empty when it is right): the
+    dark blue background between the parked balls' strip and the title, the light-blue band in
+    front of the floor, and the black clear colour below it between the scores."""
+    problems = []
+    for x in (1.0, 2.5, 4.0, 5.5, 7.0):
+        if not close_to(view.at(x, -1.0, -0.5), DARK_BLUE):
+            problems.append(("background", x, view.at(x, -1.0, -0.5)))
+    for x in (1.0, 4.0, 7.0):
+        if not close_to(view.at(x, -5.63, 0.5), BAND_FRONT, 3):
+            problems.append(("band", x, view.at(x, -5.63, 0.5)))
+    if not close_to(view.at(4.0, -6.15, 0.0), BLACK):
+        problems.append(("below", view.at(4.0, -6.15, 0.0)))
+    return problems

@@ -1,37 +1,11 @@
 """The program's shell seen from outside: the start-up question, the window or full screen, the
 playfield on screen, and the ways out."""
 
-import math
-import os
-import re
 import unittest
 
-from harness import Game, XServer, close_to
+from harness import TITLE, Game, View, XServer, playfield_problems
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def window_title():
-    with open(os.path.join(ROOT, "app", "title.h")) as header:
-        return re.search(r'WINDOW_TITLE = "([^"]*)"', header.read()).group(1)
-
-
-TITLE = window_title()
 QUESTION = "Start FullScreen?"
-DARK_BLUE = (0, 0, 77)
-BLACK = (0, 0, 0)
-BAND_FRONT = (115, 115, 230)  # the light-blue band's front face: 0.9 of (0.5, 0.5, 1)
-
-
-def project(x, y, z):
-    """Where a world point lands in the 800 by 600 view, from the fixed camera at (4, -3, 7.8)
-    with a 45 degree vertical field of view and an 800 / 600 aspect."""
-    focal = 1.0 / math.tan(math.radians(22.5))
-    depth = 7.8 - z
-    ndc_x = (x - 4.0) * focal / (800.0 / 600.0) / depth
-    ndc_y = (y + 3.0) * focal / depth
-    return (ndc_x + 1.0) * 400.0, (1.0 - ndc_y) * 300.0
-
 
 class ShellTest(unittest.TestCase):
     def start(self, width=1024, height=768):
@@ -47,22 +21,9 @@ class ShellTest(unittest.TestCase):
             print(self.game.log())
 
     def assert_playfield_shown(self, window, name):
-        """The 800 by 600 client area shows the camera's view of the playfield: the dark blue
-        background between the parked balls' strip and the title, the light-blue band in front
-        of the floor, and the black clear colour below the playfield between the two scores."""
-        _, _, width, height, left, top = window
-        self.assertEqual((width, height), (800, 600))
-        shot = self.server.screenshot(name)
-
-        def at(x, y, z):
-            px, py = project(x, y, z)
-            return shot.at(left + int(px), top + int(py))
-
-        for x in (1.0, 2.5, 4.0, 5.5, 7.0):
-            self.assertTrue(close_to(at(x, -1.0, -0.5), DARK_BLUE), (x, at(x, -1.0, -0.5)))
-        for x in (1.0, 4.0, 7.0):
-            self.assertTrue(close_to(at(x, -5.63, 0.5), BAND_FRONT, 3), (x, at(x, -5.63, 0.5)))
-        self.assertTrue(close_to(at(4.0, -6.15, 0.0), BLACK), at(4.0, -6.15, 0.0))
+        self.assertEqual(window[2:4], (800, 600))
+        view = View(self.server.screenshot(name), window)
+        self.assertEqual(playfield_problems(view), [])
 
     def test_answering_no_opens_a_window_that_f12_closes(self):
         question = self.start()

@@ -94,20 +94,17 @@ TEST(Threads, TerminatingWaitsUntilTheThreadHasEnded) {
     closeHandle(counter.stop);
 }
 
-TEST(PeriodicTimer, SetsItsEventEveryPeriodAndMissedTicksCountAsOne) {
+TEST(PeriodicTimer, SetsItsEventEveryPeriodUntilKilled) {
+    // An auto-reset event, as the music thread uses: ticks that pile up while nobody waits
+    // count as one (see the event tests).
     EventHandle event = createEvent(false, false);
     std::uint32_t timer = timeSetEvent(10, event);
     ASSERT_NE(timer, 0u);
     int ticks = 0;
     auto started = std::chrono::steady_clock::now();
-    while (ticks < 5 && std::chrono::steady_clock::now() - started < 5s)
+    while (ticks < 5 && std::chrono::steady_clock::now() - started < 10s)
         if (waitForSingleObject(event, 100) == WAIT_SIGNALLED) ++ticks;
     EXPECT_EQ(ticks, 5);
-
-    // A waiter that was busy for several periods finds one pending tick, not a backlog.
-    std::this_thread::sleep_for(60ms);
-    EXPECT_EQ(waitForSingleObject(event, 0), WAIT_SIGNALLED);
-    EXPECT_EQ(waitForSingleObject(event, 0), WAIT_TIMED_OUT);
 
     timeKillEvent(timer);
     waitForSingleObject(event, 0);

@@ -1,0 +1,71 @@
+"""Playing the Linux build: the attract screen, a one-player game started with F1, the ship, a
+shot, and Esc back to the title screens."""
+
+import time
+import unittest
+
+from harness import TITLE, Game, View, XServer, playfield_problems, project, title_shown
+
+
+def is_shot_core(colour):
+    # The shot's core colour (0.8, 0.9, 1.0); the additive blue glow only ever adds blue.
+    r, g, b = colour
+    return 195 <= r <= 215 and 220 <= g <= 240 and b >= 250
+
+
+def is_player_one_ship(colour):
+    # Player 1's ship is (0.5, 1.0, 0.75) in four shades: green always leads.
+    r, g, b = colour
+    return g >= 140 and g > r + 25 and g > b + 10
+
+
+class GameTest(unittest.TestCase):
+    def setUp(self):
+        self.server = XServer(1024, 768)
+        self.addCleanup(self.server.stop)
+        self.game = Game(self.server)
+        self.addCleanup(self.game.kill)
+        question = self.server.wait_for_window("Start FullScreen?")
+        self.server.press(question[0], "Escape")
+        self.window = self.server.wait_for_window(TITLE)
+        self.game.wait_exit(1.0)
+
+    def view(self, name):
+        return View(self.server.screenshot(name), self.window)
+
+    def ship_pixels(self, view):
+        # Player 1 starts at the left limit, x 45, standing on the floor at y 545.
+        return view.count(0.3, -5.05, 0.6, -5.4, 0.0, is_player_one_ship)[0]
+
+    def test_a_one_player_game_from_the_attract_screen_and_back(self):
+        attract = self.view("attract")
+        self.assertTrue(title_shown(attract), "no title in attract mode")
+        self.assertEqual(playfield_problems(attract), [])
+        self.assertEqual(self.ship_pixels(attract), 0)
+
+        self.server.hold(self.window[0], "F1")
+        time.sleep(0.5)
+        playing = self.view("game")
+        self.assertFalse(title_shown(playing), "title still shown in a game")
+        self.assertGreater(self.ship_pixels(playing), 20)
+
+        # A shot rises from the ship: look for its core in the ship's column.
+        self.server.hold(self.window[0], "x")
+        found = False
+        deadline = time.monotonic() + 3.0
+        while not found and time.monotonic() < deadline:
+            view = self.view("shot")
+            found = view.count(0.38, -1.0, 0.52, -4.9, 0.0, is_shot_core)[0] >= 6
+        self.assertTrue(found, "no shot seen above the ship")
+
+        self.server.hold(self.window[0], "Escape")
+        time.sleep(0.5)
+        back = self.view("attract-again")
+        self.assertTrue(title_shown(back), "no title after Esc")
+
+        self.server.press(self.window[0], "F12")
+        self.assertEqual(self.game.wait_exit(2.0), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
