@@ -58,6 +58,7 @@ AudioMixer::~AudioMixer() {
 
 bool AudioMixer::start(std::int16_t newVoiceCount, std::uint8_t newStereo) {
     if (module == nullptr) return false;
+    release(); // a second start replaces the voices rather than leaking them
     voiceCount = newVoiceCount;
     stereo = newStereo;
     if (voiceCount < 1) return false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <vector>
+#include <unordered_map>
 
 const std::uint16_t PERIOD_TABLE[84] = {
     6848, 6464, 6080, 5760, 5440, 5120, 4832, 4576, 4320, 4064, 3840, 3616, // -35 to -24
@@ -422,19 +422,19 @@ SongLength measureSongLength(const Module& module) {
     if (steps == 0) return length;
     // A step always starts with no jump pending, so (step, speed) at its first row decides all
     // that follows; the first repeat of such a pair is where the song starts over.
-    std::vector<std::uint64_t> startTick(steps * 256u, ~std::uint64_t{0});
+    std::unordered_map<std::uint32_t, std::uint64_t> startTick;
     std::uint32_t step = 0;
     std::int32_t speed = SongPlayer::INITIAL_SPEED;
     std::uint64_t ticks = 0;
     for (;;) {
-        std::uint64_t& seen = startTick[step * 256u + static_cast<std::uint32_t>(speed)];
-        if (seen != ~std::uint64_t{0}) {
+        const auto [seen, first] =
+            startTick.try_emplace(step * 256u + static_cast<std::uint32_t>(speed), ticks);
+        if (!first) {
             length.ticksToLoop = ticks;
             length.loopStep = step;
-            length.loopStartTick = seen;
+            length.loopStartTick = seen->second;
             return length;
         }
-        seen = ticks;
         std::int32_t jump = -1;
         for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
             for (int v = 0; v < VOICE_COUNT; ++v) {

@@ -327,6 +327,10 @@ TEST(MixerLifecycle, StartNeedsAModuleAndReleaseIsRepeatable) {
     mixer.release();
     ASSERT_TRUE(mixer.start(4, 1));
     EXPECT_NE(mixer.getMixBuffer(), nullptr);
+    // A second start replaces the voices (the leak checker sees any that are lost).
+    ASSERT_TRUE(mixer.start(2, 0));
+    EXPECT_EQ(mixer.getVoiceCount(), 2);
+    EXPECT_EQ(mixer.getVoice(2), nullptr);
     mixer.release();
     mixer.release();
     EXPECT_EQ(mixer.getMixBuffer(), nullptr);
