@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs to build, run and test, when any are missing.
+# Installs the Debian packages the project needs to build, run and test, when any are missing;
+# with the argument "windows", also those of the Windows cross build and its tests under Wine.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,11 @@ packages=(
   # end-to-end tests: a virtual display, key presses, screenshots
   xvfb xdotool imagemagick x11-utils libx11-dev python3
 )
+
+# The Windows build and its tests under Wine, when asked for.
+if [[ "${1:-}" == windows ]]; then
+  packages+=(g++-mingw-w64-x86-64 wine wine64)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

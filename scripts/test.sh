@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test tier:
-#   unit and render tests in a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   end-to-end tests against the Release executable under Xvfb.
+#   unit and render tests in a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   end-to-end tests against the Release executable under Xvfb, and against the cross-built
+#   Windows executable under Wine;
+#   the module loader's fuzzer over its seed corpus and a short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh windows
 jobs=$(nproc)
 
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCHMARKS=OFF
 cmake --build build/debug -j "$jobs"
 (cd build/debug && ctest -L 'unit|render' --output-on-failure -j "$jobs")
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+scripts/build-windows.sh
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DZQ_WINDOWS_GAME="$PWD/build/windows/app/zomberquatix.exe"
 cmake --build build/release -j "$jobs"
 (cd build/release && ctest -L e2e --output-on-failure)
 
-if [[ -x scripts/fuzz.sh ]]; then
-  scripts/fuzz.sh
-fi
+scripts/fuzz.sh
