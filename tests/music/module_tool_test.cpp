@@ -128,7 +128,6 @@ TEST(ModuleTool, ReportsBadFilesAndArguments) {
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("rejected at offset"), std::string::npos) << run.err;
     EXPECT_EQ(runTool({"info", ::testing::TempDir() + "missing.mod"}).code, 1);
-    EXPECT_EQ(runTool({"info", "--embedded"}).code, 1);
 
     const std::string module = writeFile("args.mod", song().build());
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

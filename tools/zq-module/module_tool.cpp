@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/song/song_data.h"
 #include "audio/audio_mixer.h"
 #include "music/module.h"
 #include "music/song_player.h"
 #include "music/voice_trace.h"
+#include "tools/songtext/song_text.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ constexpr const char* USAGE =
     "usage: zq-module info FILE\n"
     "       zq-module render FILE --ticks N [--mono] (--raw OUT | --wav OUT)\n"
     "       zq-module trace FILE --ticks N\n"
+    "       zq-module dump FILE\n"
     "\n"
     "FILE is a module image, or --embedded for the song inside the game.\n"
     "  info    title, tag, counts, instruments and the song's length until it loops\n"
@@ -31,6 +34,8 @@ constexpr const char* USAGE =
     "  trace   every voice operation of N ticks, one line each:\n"
     "          T start V INSTRUMENT FREQUENCY VOLUME | T stop V | T freq V FREQUENCY |\n"
     "          T vol V VOLUME | T repeat V BLOCKSTART BLOCKLENGTH HEX\n"
+    "  dump    the module as song text (docs/song-format.md), which zq-songc\n"
+    "          compiles back into the same bytes\n"
     "Exit status: 0 done, 1 the file cannot be used, 2 bad arguments.\n";
 
 struct Arguments {
@@ -62,7 +67,8 @@ bool parseCount(std::string_view text, std::uint64_t& value) {
 int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
     if (argc < 2) return usageError(err, "missing command");
     args.command = argv[1];
-    if (args.command != "info" && args.command != "render" && args.command != "trace") {
+    if (args.command != "info" && args.command != "render" && args.command != "trace" &&
+        args.command != "dump") {
         return usageError(err, "unknown command '" + args.command + "'");
     }
     if (argc < 3) return usageError(err, "missing FILE");
@@ -70,7 +76,7 @@ int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
     for (int i = 3; i < argc; ++i) {
         std::string_view option = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (option == "--ticks" && args.command != "info") {
+        if (option == "--ticks" && (args.command == "render" || args.command == "trace")) {
             const char* text = value();
             if (text == nullptr) return usageError(err, "--ticks needs a number");
             if (!parseCount(text, args.ticks)) {
@@ -90,7 +96,8 @@ int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
             return usageError(err, "unexpected argument '" + std::string(option) + "'");
         }
     }
-    if (args.command != "info" && !args.ticksGiven) return usageError(err, "missing --ticks N");
+    const bool needsTicks = args.command == "render" || args.command == "trace";
+    if (needsTicks && !args.ticksGiven) return usageError(err, "missing --ticks N");
     if (args.command == "render" && args.rawPath.empty() && args.wavPath.empty()) {
         return usageError(err, "missing --raw OUT or --wav OUT");
     }
@@ -133,6 +140,7 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& image, std::FI
 
 struct LoadedModule {
     std::vector<std::uint8_t> image;
+    std::vector<std::uint8_t> original; // the bytes as read, before loading changed them
     std::unique_ptr<Module> module;
     std::string originalTag;
 };
@@ -140,10 +148,12 @@ struct LoadedModule {
 // Loads FILE with every check of an untrusted image; returns 0 or the exit code.
 int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     if (args.file == "--embedded") {
-        std::fprintf(err, "%s: --embedded: the game does not carry a song yet\n", TOOL);
+        // A copy, so that the game's own image stays as the build embedded it.
+        loaded.image.assign(SONG_IMAGE, SONG_IMAGE + SONG_IMAGE_SIZE);
+    } else if (!readFile(args.file, loaded.image, err)) {
         return 1;
     }
-    if (!readFile(args.file, loaded.image, err)) return 1;
+    loaded.original = loaded.image;
     const std::uint32_t size = static_cast<std::uint32_t>(loaded.image.size());
     if (size >= 30) {
         const char* tag = reinterpret_cast<const char*>(loaded.image.data()) + 26;
@@ -336,5 +346,17 @@ int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
         return 0;
     }
     if (args.command == "render") return render(args, loaded, out, err);
+    if (args.command == "dump") {
+        std::string text, problem;
+        if (!writeSongText(loaded.original.data(), loaded.original.size(), text, problem)) {
+            std::fprintf(err, "%s: %s: %s\n", TOOL, args.file.c_str(), problem.c_str());
+            return 1;
+        }
+        if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
+            std::fprintf(err, "%s: cannot write the text: %s\n", TOOL, std::strerror(errno));
+            return 1;
+        }
+        return 0;
+    }
     return trace(args, loaded, out, err);
 }
