@@ -1,0 +1,252 @@
+// Runs the zq-sim executable and checks its output, its determinism and its refusals.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// A path in the temporary folder that no other test process uses, since ctest may run the tests
+// side by side.
+std::string tempPath(const std::string& name) {
+    return testing::TempDir() + "zq_sim_test_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string writeTempFile(const std::string& name, const std::string& content) {
+    const std::string path = tempPath(name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+RunResult runSim(const std::vector<std::string>& arguments) {
+    const std::string outPath = tempPath("stdout");
+    const std::string errPath = tempPath("stderr");
+    std::string command = shellQuoted(ZQ_SIM_PATH);
+    for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
+    command += " >" + shellQuoted(outPath) + " 2>" + shellQuoted(errPath) + " </dev/null";
+    const int status = std::system(command.c_str());
+    RunResult result;
+    if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    return result;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) result.push_back(line);
+    return result;
+}
+
+// A state line with its fields in the fixed order; captures frame and running.
+const std::regex STATE_LINE(
+    R"(\{"frame":(\d+),"running":([01]),"onePlayer":[01],"wave":\d+,"pace":\d+,)"
+    R"("bounceLoss":\d+,"attractTimer":-?\d+,"showCreditsScreen":[01],)"
+    R"("balls":\[(\[-?\d+(,-?\d+){5},[01]\],){10}\[-?\d+(,-?\d+){5},[01]\]\],)"
+    R"("ships":\[\[-?\d+(,-?\d+){2},[01](,-?\d+){4}\],\[-?\d+(,-?\d+){2},[01](,-?\d+){4}\]\]\})");
+
+const char* const GAME_KEYS = "# a short two-player game\n"
+                              "1 0x71 1\n"
+                              "2 113 0\n"
+                              "\n"
+                              "3 0x20 1\n"
+                              "3 0x62 1\n"
+                              "40 0x27 1\n"
+                              "90 0x27 0\n"
+                              "120 0x1B 1\n"
+                              "121 27 0\n"
+                              "125 0x70 1\n";
+
+TEST(ZqSimTest, PrintsOneStateLinePerFrameFromFrameZero) {
+    const RunResult run = runSim({"--seed", "42", "--frames", "5"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> output = lines(run.out);
+    ASSERT_EQ(output.size(), 6u);
+    for (std::size_t f = 0; f < output.size(); ++f) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(output[f], match, STATE_LINE)) << output[f];
+        EXPECT_EQ(match[1].str(), std::to_string(f));
+        EXPECT_EQ(match[2].str(), "0");
+    }
+    // Frame 0 is the start-up reset: attract mode before its first step.
+    EXPECT_NE(output[0].find(R"("wave":0,"pace":4,"bounceLoss":6,"attractTimer":0,)"
+                             R"("showCreditsScreen":1,)"),
+              std::string::npos);
+    EXPECT_NE(output[0].find(R"("ships":[[37,545,0,0,3,0,-1,-1],[723,545,0,0,3,0,-1,-1]]})"),
+              std::string::npos);
+    EXPECT_NE(output[1].find(R"("attractTimer":600,"showCreditsScreen":0,)"), std::string::npos);
+}
+
+TEST(ZqSimTest, SameSeedAndKeysGiveTheSameBytes) {
+    const std::string keys = writeTempFile("game_keys", GAME_KEYS);
+    const std::vector<std::string> arguments = {"--keys",     keys,       "--seed",
+                                                "4294967295", "--frames", "3000"};
+    const RunResult first = runSim(arguments);
+    const RunResult second = runSim(arguments);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(lines(first.out).size(), 3001u);
+
+    const RunResult otherSeed =
+        runSim({"--keys", keys, "--seed", "4294967294", "--frames", "3000"});
+    ASSERT_EQ(otherSeed.exitCode, 0);
+    EXPECT_NE(first.out, otherSeed.out);
+}
+
+TEST(ZqSimTest, KeyEventsTakeEffectOnTheirFrameAndLast) {
+    const std::string keys = writeTempFile("game_keys", GAME_KEYS);
+    const RunResult run = runSim({"--seed", "7", "--frames", "130", "--keys", keys});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> output = lines(run.out);
+    ASSERT_EQ(output.size(), 131u);
+    auto field = [&](int frame, const std::string& text) {
+        return output[frame].find(text) != std::string::npos;
+    };
+    EXPECT_TRUE(field(1, R"("running":1,"onePlayer":0,"wave":1,)"));
+    // Fire held from frame 3: both shots fly from frame 3 on.
+    EXPECT_TRUE(field(2, R"(-1,-1],[)"));
+    EXPECT_TRUE(field(3, R"(,45,491],[723,545,0,0,3,0,723,491]]})"));
+    // Right arrow from frame 40 to 89: player 1 moves 3 a frame.
+    std::smatch before, after;
+    const std::regex shipX(R"("ships":\[\[(\d+),)");
+    ASSERT_TRUE(std::regex_search(output[39], before, shipX));
+    ASSERT_TRUE(std::regex_search(output[89], after, shipX));
+    EXPECT_EQ(std::stoi(after[1]) - std::stoi(before[1]), 150);
+    EXPECT_TRUE(field(119, R"("running":1)"));
+    EXPECT_TRUE(field(120, R"("running":0)"));
+    EXPECT_TRUE(field(124, R"("running":0)"));
+    EXPECT_TRUE(field(125, R"("running":1,"onePlayer":1,"wave":1,)"));
+}
+
+TEST(ZqSimTest, EventsBeyondTheLastFrameAreHarmless) {
+    const std::string keys = writeTempFile("late_keys", "1000000 0x70 1\n");
+    const RunResult withKeys = runSim({"--seed", "3", "--frames", "10", "--keys", keys});
+    const RunResult without = runSim({"--seed", "3", "--frames", "10"});
+    EXPECT_EQ(withKeys.exitCode, 0);
+    EXPECT_EQ(withKeys.out, without.out);
+}
+
+TEST(ZqSimTest, HelpPrintsTheUsage) {
+    const RunResult run = runSim({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.rfind("usage: zq-sim --seed S --frames N [--keys FILE]\n", 0), 0u);
+    EXPECT_EQ(run.err, "");
+}
+
+struct BadArguments {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+class ZqSimBadArgumentsTest : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(ZqSimBadArgumentsTest, ExitsWithTwoAndPrintsNothing) {
+    const RunResult run = runSim(GetParam().arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("zq-sim: ", 0), 0u) << run.err;
+}
+
+const BadArguments BAD_ARGUMENTS[] = {
+    {"None", {}},
+    {"NoSeed", {"--frames", "3"}},
+    {"NoFrames", {"--seed", "3"}},
+    {"SeedWithoutValue", {"--frames", "3", "--seed"}},
+    {"SeedNegative", {"--seed", "-1", "--frames", "3"}},
+    {"SeedTooLarge", {"--seed", "4294967296", "--frames", "3"}},
+    {"SeedHuge", {"--seed", "99999999999999999999999", "--frames", "3"}},
+    {"SeedHex", {"--seed", "0x10", "--frames", "3"}},
+    {"SeedEmpty", {"--seed", "", "--frames", "3"}},
+    {"SeedTrailingText", {"--seed", "12abc", "--frames", "3"}},
+    {"SeedTwice", {"--seed", "1", "--seed", "2", "--frames", "3"}},
+    {"FramesNegative", {"--seed", "1", "--frames", "-3"}},
+    {"FramesNotANumber", {"--seed", "1", "--frames", "many"}},
+    {"UnknownOption", {"--seed", "1", "--frames", "3", "--fast"}},
+    {"StrayValue", {"--seed", "1", "--frames", "3", "extra"}},
+    {"MissingKeyFile", {"--seed", "1", "--frames", "3", "--keys", "/nonexistent/keys.txt"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZqSimBadArgumentsTest, ::testing::ValuesIn(BAD_ARGUMENTS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadKeyFile {
+    const char* name;
+    std::string content;
+    // Expected in the message: the line and the reason.
+    const char* where;
+};
+
+class ZqSimBadKeyFileTest : public ::testing::TestWithParam<BadKeyFile> {};
+
+TEST_P(ZqSimBadKeyFileTest, NamesTheLineAndExitsWithTwo) {
+    const std::string keys = writeTempFile("bad_keys", GetParam().content);
+    const RunResult run = runSim({"--seed", "1", "--frames", "3", "--keys", keys});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(keys + ":" + GetParam().where), std::string::npos) << run.err;
+}
+
+const BadKeyFile BAD_KEY_FILES[] = {
+    {"FrameZero", "0 0x70 1\n", "1: frame"},
+    {"FrameNegative", "1 0x70 1\n-4 0x70 1\n", "2: frame"},
+    {"FrameNotANumber", "# fine\nfirst 0x70 1\n", "2: frame"},
+    {"KeyTooLarge", "1 256 1\n", "1: key"},
+    {"KeyHexTooLarge", "1 0x100 1\n", "1: key"},
+    {"KeyHexEmpty", "1 0x 1\n", "1: key"},
+    {"KeyNegative", "1 -1 1\n", "1: key"},
+    {"KeyName", "1 F1 1\n", "1: key"},
+    {"StateTwo", "1 0x70 2\n", "1: state"},
+    {"StateWord", "1 0x70 down\n", "1: state"},
+    {"TooFewFields", "\n\n1 0x70\n", "3: expected"},
+    {"TooManyFields", "1 0x70 1 # note\n", "1: expected"},
+    {"IndentedComment", "  # not at the start\n", "1: expected"},
+    {"NulByte", std::string("1 0x70 1\n\0\n", 11), "2: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZqSimBadKeyFileTest, ::testing::ValuesIn(BAD_KEY_FILES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZqSimTest, AcceptsTheKeyFileForms) {
+    const std::string hex = writeTempFile("hex_keys", "# comment\n\n1 0x70 1\r\n2\t0X70\t0\n");
+    const std::string decimal = writeTempFile("decimal_keys", "1 112 1\n002 112 0");
+    const RunResult hexRun = runSim({"--seed", "9", "--frames", "4", "--keys", hex});
+    const RunResult decimalRun = runSim({"--seed", "9", "--frames", "4", "--keys", decimal});
+    ASSERT_EQ(hexRun.exitCode, 0) << hexRun.err;
+    ASSERT_EQ(decimalRun.exitCode, 0) << decimalRun.err;
+    EXPECT_EQ(hexRun.out, decimalRun.out);
+    EXPECT_NE(hexRun.out.find(R"({"frame":1,"running":1,"onePlayer":1,)"), std::string::npos);
+}
+
+} // namespace
