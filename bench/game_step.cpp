@@ -46,6 +46,19 @@ void BM_StepGameBusy(benchmark::State& state) {
         stepGame();
         benchmark::DoNotOptimize(gameState);
     }
+
+    // How busy the measured frames were: one untimed pass over the same 64-frame cycle.
+    gameState = start;
+    int ballsInPlay = 0;
+    int shotsInFlight = 0;
+    for (int f = 0; f < 64; ++f) {
+        readInput(keys);
+        stepGame();
+        for (const Ball& ball : gameState.balls) ballsInPlay += ball.parked ? 0 : 1;
+        for (const PlayerShip& ship : gameState.ships) shotsInFlight += ship.shot.y > 0 ? 1 : 0;
+    }
+    state.counters["ballsInPlay"] = ballsInPlay / 64.0;
+    state.counters["shotsInFlight"] = shotsInFlight / 64.0;
 }
 BENCHMARK(BM_StepGameBusy);
 
