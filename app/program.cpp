@@ -2,6 +2,7 @@
 #include "app/shell.h"
 #include "app/title.h"
 #include "app/window.h"
+#include "audio/music_service.h"
 
 using namespace platform;
 
@@ -14,7 +15,8 @@ int programMain() {
 
     raiseProcessPriority();
 
-    // The music service starts here, once it exists; whatever it reports, the game runs on.
+    // Whatever the music reports, the game runs on.
+    MusicService::start(windowContext.windowHandle);
 
     // Frames come only from the window procedure's timer ticks, never from this loop.
     Message message;
@@ -23,7 +25,8 @@ int programMain() {
         dispatchMessage(message);
     }
 
-    // The music service stops here, while the window and context still exist.
+    // The music stops while the window and context still exist.
+    MusicService::stop();
 
     closeGameWindow();
     return static_cast<int>(message.wParam);

@@ -7,6 +7,8 @@
 
 #include "audio/audio_stream.h"
 #include "platform/platform.h"
+#include "platform/sound.h"
+#include "platform/threads.h"
 
 class Module;
 
@@ -65,12 +67,21 @@ class AudioMixer {
     AudioMixer(platform::WindowHandle window, const Module* module);
     virtual ~AudioMixer();
 
-    // Creates the voices and the mix buffer. Returns false without a module or memory.
+    // Creates the voices and the mix buffer, opens the sound device and starts the looping
+    // 32,768-byte stream buffer full of silence. False on any failure; from the device on, a
+    // failure releases everything.
     bool start(std::int16_t voiceCount, std::uint8_t stereo);
-    // Frees the voices and the mix buffer; safe to call at any time and more than once.
+    // Only the voices and the mix buffer, for a mixer that has no sound device (tools, tests).
+    bool createVoices(std::int16_t voiceCount, std::uint8_t stereo);
+    // Stops and frees the sound buffers and the device, the voices and the mix buffer; safe to
+    // call at any time and more than once.
     void release();
-    // The stream that receives every mixed block; not owned. Without one, blocks are dropped.
+    // A tap that sees every mixed block before it goes to the ring; not owned. Tools and tests
+    // capture the mixer's output through it.
     void setStream(AudioStream* stream) { this->stream = stream; }
+    // An event that ends a wait for room in the ring: once it is set, writeStream gives up
+    // instead of waiting for a device that may never play on.
+    void setCancelEvent(platform::EventHandle event) { cancelEvent = event; }
 
     bool startVoice(std::int16_t voice, std::uint8_t instrument, std::int32_t frequency,
                     std::int32_t volume);
@@ -83,14 +94,22 @@ class AudioMixer {
     bool setVoicePan(std::int16_t voice, std::int32_t pan);
     // Mixes one tick of 882 frames into the mix buffer and writes it to the stream.
     bool mixTick();
-    // Hands a block to the stream; returns the stream's write cursor, 0 without a stream.
+    // Copies a block into the ring at the write cursor, first waiting until the device has
+    // played enough of the ring to make room. Returns the new write cursor, 0 without a stream
+    // buffer.
     std::uint32_t writeStream(const std::uint8_t* bytes, std::uint32_t count);
+
+    static constexpr std::uint32_t RING_BYTES = 32768;
 
     platform::WindowHandle getWindow() const { return window; }
     std::int16_t getVoiceCount() const { return voiceCount; }
     std::uint8_t isStereo() const { return stereo; }
     const MixerVoice* getVoice(int voice) const;
     const std::uint8_t* getMixBuffer() const { return mixBuffer; }
+    const platform::WaveFormat& getFormat() const { return format; }
+    std::uint32_t getWriteCursor() const { return writeCursor; }
+    bool hasStreamBuffer() const { return streamBuffer != nullptr; }
+    bool hasDevice() const { return device != nullptr; }
     std::uint32_t getBlockBytes() const { return stereo ? STEREO_BLOCK_BYTES : MONO_BLOCK_BYTES; }
 
   private:
@@ -103,5 +122,11 @@ class AudioMixer {
     std::uint8_t stereo = 0;
     MixerVoice* voices = nullptr;
     std::uint8_t* mixBuffer = nullptr;
+    platform::WaveFormat format;
+    platform::SoundBuffer primaryBuffer = nullptr;
+    platform::SoundBuffer streamBuffer = nullptr;
+    platform::SoundDevice device = nullptr;
+    std::uint32_t writeCursor = 0;
     AudioStream* stream = nullptr;
+    platform::EventHandle cancelEvent = nullptr;
 };

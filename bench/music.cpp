@@ -62,7 +62,7 @@ void BM_MixTickFourVoices(benchmark::State& state) {
     Module module(image.data());
     module.load();
     AudioMixer mixer(nullptr, &module);
-    mixer.start(4, 1);
+    mixer.createVoices(4, 1);
     const int frequencies[4] = {8192, 16384, 11025, 30000};
     for (std::int16_t v = 0; v < 4; ++v) {
         mixer.setVoicePan(v, (v == 0 || v == 3) ? -10000 : 10000);

@@ -64,6 +64,7 @@ SongPlayer::SongPlayer(Module* module, platform::WindowHandle window, std::uint8
       stereo(stereo) {}
 
 SongPlayer::~SongPlayer() {
+    stop();
     delete mixer;
 }
 
@@ -71,12 +72,17 @@ int SongPlayer::startReplay() {
     int loaded = module->load();
     if (loaded != 0) return loaded;
     if (mixer == nullptr) return 3;
-    if (!mixer->start(VOICE_COUNT, stereo)) return 2;
+    if (!mixer->createVoices(VOICE_COUNT, stereo)) return 2;
+    setVoicePans();
+    return 0;
+}
+
+void SongPlayer::setVoicePans() {
+    // In stereo, voices 0 and 3 play on the left and voices 1 and 2 on the right.
     mixer->setVoicePan(0, -10000);
     mixer->setVoicePan(1, 10000);
     mixer->setVoicePan(2, 10000);
     mixer->setVoicePan(3, -10000);
-    return 0;
 }
 
 void SongPlayer::sendStart(int voice, std::uint8_t instrument, std::int32_t frequency,

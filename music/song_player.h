@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "audio/audio_mixer.h"
+#include "audio/worker_thread.h"
 #include "music/module.h"
 #include "platform/platform.h"
 
@@ -62,7 +63,7 @@ class VoiceOperationObserver {
                                 std::uint16_t blockLength) = 0;
 };
 
-class SongPlayer {
+class SongPlayer : public WorkerThread {
   public:
     static constexpr std::int16_t INITIAL_SPEED = 6;
     static constexpr std::int16_t INITIAL_TICK_COUNTER = -16;
@@ -70,7 +71,23 @@ class SongPlayer {
 
     // Creates the mixer (owned) over the module (not owned).
     SongPlayer(Module* module, platform::WindowHandle window, std::uint8_t stereo);
-    virtual ~SongPlayer();
+    // Stops the song, then deletes the mixer.
+    ~SongPlayer() override;
+
+    // Starts the song on its own thread: loads the module again, opens the mixer's sound device
+    // with four voices, sets the pans and starts the 10 ms timer and the time-critical thread.
+    // Returns 0 when playing, 1 when the image is no module (from Module::load), 2 when the
+    // mixer cannot start, 3 without a mixer or when the timer cannot be made. A failure undoes
+    // nothing; stop() does.
+    int start();
+    // One step of the music thread: wait for the timer (at most 10 ms), one replay tick, one
+    // mixed block into the ring (which waits for room).
+    bool step() override;
+    // Ends the thread, the timer and its event and releases the mixer's device; can run any
+    // number of times. Returns 0.
+    int stop();
+
+    static constexpr std::uint32_t TIMER_PERIOD_MS = 10;
 
     // Everything of starting the song that needs no sound device: loads the module again,
     // starts the mixer with four voices and sets the pans (voices 0 and 3 left, 1 and 2
@@ -104,6 +121,7 @@ class SongPlayer {
     std::uint8_t* waveBuffer(int voice) { return waveBuffers[voice]; }
 
   private:
+    void setVoicePans();
     // The voice operations, passed to the observer first and then to the mixer.
     void sendStart(int voice, std::uint8_t instrument, std::int32_t frequency, std::int32_t volume);
     void sendStop(int voice);
@@ -124,6 +142,8 @@ class SongPlayer {
     std::uint16_t vibratoIndex = 0;
     VoiceState voices[VOICE_COUNT] = {};
     std::uint8_t waveBuffers[VOICE_COUNT][WAVE_BUFFER_SIZE] = {};
+    std::uint32_t timerId = 0;
+    platform::EventHandle timerEvent = nullptr;
     std::uint8_t stereo;
     VoiceOperationObserver* observer = nullptr;
 };

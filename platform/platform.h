@@ -59,7 +59,7 @@ struct Message {
 
 // Message boxes.
 enum class MessageButtons { Ok, YesNo };
-enum class MessageIcon { Question, Exclamation, Stop, Information };
+enum class MessageIcon { None, Question, Exclamation, Stop, Information };
 enum class MessageAnswer { Failed, Ok, Yes, No };
 MessageAnswer messageBox(const char* text, const char* caption, MessageButtons buttons,
                          MessageIcon icon);

@@ -92,6 +92,7 @@ bool ensureEventTypes() {
 
 SDL_MessageBoxFlags boxFlags(MessageIcon icon) {
     switch (icon) {
+    case MessageIcon::None: return static_cast<SDL_MessageBoxFlags>(0);
     case MessageIcon::Stop: return SDL_MESSAGEBOX_ERROR;
     case MessageIcon::Exclamation: return SDL_MESSAGEBOX_WARNING;
     case MessageIcon::Question:

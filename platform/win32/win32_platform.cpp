@@ -66,6 +66,7 @@ MessageAnswer messageBox(const char* text, const char* caption, MessageButtons b
                          MessageIcon icon) {
     UINT type = buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
     switch (icon) {
+    case MessageIcon::None: break;
     case MessageIcon::Question: type |= MB_ICONQUESTION; break;
     case MessageIcon::Exclamation: type |= MB_ICONEXCLAMATION; break;
     case MessageIcon::Stop: type |= MB_ICONSTOP; break;

@@ -42,7 +42,7 @@ class Mixer : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(module.load(), 0);
-        ASSERT_TRUE(mixer.start(4, 1));
+        ASSERT_TRUE(mixer.createVoices(4, 1));
         mixer.setStream(&stream);
     }
     // The positions a voice outputs over a number of frames; -1 while it is idle.
@@ -205,7 +205,7 @@ TEST_F(Mixer, IdleBlocksAreSilenceOfTheRightSize) {
     EXPECT_EQ(stream.blocks[0], std::vector<std::uint8_t>(1764, 128));
 
     AudioMixer mono(nullptr, &module);
-    ASSERT_TRUE(mono.start(4, 0));
+    ASSERT_TRUE(mono.createVoices(4, 0));
     mono.setStream(&stream);
     ASSERT_TRUE(mono.mixTick());
     EXPECT_EQ(stream.blocks[1], std::vector<std::uint8_t>(882, 128));
@@ -250,7 +250,7 @@ TEST_F(Mixer, SumsDivideByTheVoiceCountTowardZero) {
 
 TEST_F(Mixer, MonoPutsEveryPannedVoiceLeftAndDropsRightVoices) {
     AudioMixer mono(nullptr, &module);
-    ASSERT_TRUE(mono.start(4, 0));
+    ASSERT_TRUE(mono.createVoices(4, 0));
     mono.setStream(&stream);
     ASSERT_TRUE(mono.setVoicePan(1, 10000));
     EXPECT_EQ(mono.getVoice(1)->onLeft, 1);
@@ -275,7 +275,7 @@ TEST(MixerBlocks, MatchFrameByFrameMixingForRandomVoices) {
     for (std::int16_t voiceCount : {std::int16_t{4}, std::int16_t{3}}) {
         for (std::uint8_t stereo : {std::uint8_t{1}, std::uint8_t{0}}) {
             AudioMixer mixer(nullptr, &module);
-            ASSERT_TRUE(mixer.start(voiceCount, stereo));
+            ASSERT_TRUE(mixer.createVoices(voiceCount, stereo));
             CapturingStream stream;
             mixer.setStream(&stream);
             std::vector<MixerVoice> reference(voiceCount);
@@ -320,15 +320,15 @@ TEST(MixerBlocks, MatchFrameByFrameMixingForRandomVoices) {
 
 TEST(MixerLifecycle, StartNeedsAModuleAndReleaseIsRepeatable) {
     AudioMixer withoutModule(nullptr, nullptr);
-    EXPECT_FALSE(withoutModule.start(4, 1));
+    EXPECT_FALSE(withoutModule.createVoices(4, 1));
     std::vector<std::uint8_t> image = mixerModuleImage();
     Module module(image.data());
     AudioMixer mixer(nullptr, &module);
     mixer.release();
-    ASSERT_TRUE(mixer.start(4, 1));
+    ASSERT_TRUE(mixer.createVoices(4, 1));
     EXPECT_NE(mixer.getMixBuffer(), nullptr);
     // A second start replaces the voices (the leak checker sees any that are lost).
-    ASSERT_TRUE(mixer.start(2, 0));
+    ASSERT_TRUE(mixer.createVoices(2, 0));
     EXPECT_EQ(mixer.getVoiceCount(), 2);
     EXPECT_EQ(mixer.getVoice(2), nullptr);
     mixer.release();

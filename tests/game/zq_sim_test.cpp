@@ -52,8 +52,10 @@ RunResult runSim(const std::vector<std::string>& arguments) {
     const std::string outPath = tempPath("stdout");
     const std::string errPath = tempPath("stderr");
     std::string command = shellQuoted(ZQ_SIM_PATH);
-    for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
-    command += " >" + shellQuoted(outPath) + " 2>" + shellQuoted(errPath) + " </dev/null";
+    // Appended piece by piece: GCC 12 misreads " " + string as an overlapping copy.
+    for (const std::string& argument : arguments) command.append(" ").append(shellQuoted(argument));
+    command.append(" >").append(shellQuoted(outPath)).append(" 2>").append(shellQuoted(errPath));
+    command.append(" </dev/null");
     const int status = std::system(command.c_str());
     RunResult result;
     if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);

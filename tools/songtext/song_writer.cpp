@@ -46,7 +46,9 @@ std::string noteName(std::int8_t note) {
     static const char* NAMES[] = {"C-", "C#", "D-", "D#", "E-", "F-",
                                   "F#", "G-", "G#", "A-", "A#", "B-"};
     if (note == 0) return "---";
-    if (note < NOTE_OF_C0 || note > HIGHEST_NAMED_NOTE) return "n" + std::to_string(note);
+    // Appended rather than prefixed: GCC 12 misreads "n" + string as an overlapping copy.
+    if (note < NOTE_OF_C0 || note > HIGHEST_NAMED_NOTE)
+        return std::string("n").append(std::to_string(note));
     const int fromC0 = note - NOTE_OF_C0;
     return std::string(NAMES[fromC0 % 12]) + static_cast<char>('0' + fromC0 / 12);
 }
@@ -162,7 +164,8 @@ bool readLayout(const std::uint8_t* bytes, std::size_t size, ImageLayout& layout
 }
 
 std::string tableReference(int table, int tableCount) {
-    return table < tableCount ? "w" + std::to_string(table) : std::to_string(table);
+    return table < tableCount ? std::string("w").append(std::to_string(table))
+                              : std::to_string(table);
 }
 
 void writeSynth(std::string& text, int number, const std::uint8_t* record, int tableCount) {
@@ -223,12 +226,11 @@ void writePatterns(std::string& text, const std::vector<int>& numbers, const std
                 area + PATTERN_SIZE * (numbers[column] - 1) + ROW_SIZE * row;
             const int instrument = bytes[1] >> 4;
             const int effect = bytes[1] & 15;
+            char instrumentText[4] = "..";
+            if (instrument != 0)
+                std::snprintf(instrumentText, sizeof instrumentText, "%02d", instrument);
             append(text, "%s%-3s %s ", column ? " | " : "",
-                   noteName(static_cast<std::int8_t>(bytes[0])).c_str(),
-                   instrument ? (instrument < 10 ? "0" + std::to_string(instrument)
-                                                 : std::to_string(instrument))
-                                    .c_str()
-                              : "..");
+                   noteName(static_cast<std::int8_t>(bytes[0])).c_str(), instrumentText);
             if (effect == 0 && bytes[2] == 0) {
                 text += "...";
             } else {
