@@ -299,7 +299,10 @@ std::uint32_t AudioMixer::writeStream(const std::uint8_t* bytes, std::uint32_t c
             std::uint32_t room = playPosition > writeCursor
                                      ? playPosition - writeCursor
                                      : playPosition + RING_BYTES - writeCursor;
-            if (room >= count) break;
+            // Strictly more room than the block: a ring filled to the last byte would leave the
+            // cursor on the play position, which reads as an empty ring, and the next block
+            // would overwrite a whole ring of sound not yet played.
+            if (room > count) break;
             // The device plays the ring at its own pace; the wait is what paces the music.
             if (cancelEvent != nullptr) {
                 if (waitForSingleObject(cancelEvent, 10) == WAIT_SIGNALLED) return writeCursor;

@@ -9,10 +9,12 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 
 struct platform::WindowObject {
     SDL_Window* sdlWindow = nullptr;
@@ -175,6 +177,37 @@ bool translateEvent(const SDL_Event& event, Message& message) {
 
 int setSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0 ? 1 : 0; }
 
+// Shows a message box and waits for its answer. While the game window exists the box is shown
+// from a helper thread and this thread keeps handing the window its messages, as a desktop
+// message box's own message loop does: frame ticks go on drawing behind the box. A quit asked
+// for meanwhile is kept for the main loop.
+int showModalBox(const SDL_MessageBoxData& data, int& pressed) {
+    if (gameWindow.sdlWindow == nullptr || gameWindow.procedure == nullptr)
+        return SDL_ShowMessageBox(&data, &pressed);
+    std::atomic<bool> answered{false};
+    int result = -1;
+    std::thread box([&] {
+        result = SDL_ShowMessageBox(&data, &pressed);
+        answered.store(true);
+    });
+    bool quitAsked = false;
+    SDL_Event quitEvent;
+    while (!answered.load()) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 20) == 0) continue;
+        if (quitEventType != 0 && event.type == quitEventType) {
+            quitAsked = true;
+            quitEvent = event;
+            continue;
+        }
+        Message message;
+        if (translateEvent(event, message)) dispatchMessage(message);
+    }
+    box.join();
+    if (quitAsked) SDL_PushEvent(&quitEvent);
+    return result;
+}
+
 } // namespace
 
 MessageAnswer messageBox(const char* text, const char* caption, MessageButtons buttons,
@@ -199,7 +232,7 @@ MessageAnswer messageBox(const char* text, const char* caption, MessageButtons b
     data.numbuttons = buttonCount;
     data.buttons = buttonData;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    if (showModalBox(data, pressed) != 0) {
         // Without a display the user would learn nothing at all: say it on the terminal.
         std::fprintf(stderr, "%s: %s\n", caption, text);
         return MessageAnswer::Failed;

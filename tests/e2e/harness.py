@@ -149,9 +149,21 @@ class Game:
     def __init__(self, server, command=None, env=None):
         self.server = server
         self.output = tempfile.TemporaryFile()
-        self.process = subprocess.Popen(command or [GAME], env=dict(server.env, **(env or {})),
+        environment = dict(server.env)
+        if command is None:
+            # The Linux build plays its music into a file through SDL's disk driver, unless the
+            # test chooses another driver.
+            self.audio = tempfile.NamedTemporaryFile(prefix="zq-audio-", suffix=".raw")
+            environment.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.audio.name)
+        environment.update(env or {})
+        self.process = subprocess.Popen(command or [GAME], env=environment,
                                         stdin=subprocess.DEVNULL, stdout=self.output,
                                         stderr=subprocess.STDOUT)
+
+    def audio_bytes(self):
+        """What the game has played so far, as SDL's disk driver wrote it."""
+        with open(self.audio.name, "rb") as played:
+            return played.read()
 
     def wait_exit(self, timeout):
         """The exit code, or None if the game is still running after timeout seconds."""
