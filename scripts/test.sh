@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test tier:
-#   unit and render tests in a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   unit and render tests in a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   and the threaded ones again under ThreadSanitizer;
 #   end-to-end tests against the Release executable under Xvfb, and against the cross-built
 #   Windows executable under Wine;
 #   the module loader's fuzzer over its seed corpus and a short run.
@@ -12,6 +13,12 @@ jobs=$(nproc)
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCHMARKS=OFF
 cmake --build build/debug -j "$jobs"
 (cd build/debug && ctest -L 'unit|render' --output-on-failure -j "$jobs")
+
+# The music thread and the kernel services once more under ThreadSanitizer.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQ_TSAN=ON -DZQ_BENCHMARKS=OFF
+cmake --build build/tsan -j "$jobs" --target zq_music_thread_tests platform_tests
+build/tsan/tests/audio/zq_music_thread_tests
+build/tsan/tests/platform/platform_tests
 
 scripts/build-windows.sh
 

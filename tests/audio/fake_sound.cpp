@@ -43,6 +43,8 @@ void resetFakeSound() {
     fakeSound.positionQueries = 0;
     fakeSound.onPositionQuery = nullptr;
     fakeSound.written.clear();
+    fakeSound.alwaysRoom = false;
+    fakeSound.nextWrite = 0;
     fakeSound.devices = fakeSound.buffers = 0;
     fakeSound.cooperativeWindow = nullptr;
     fakeSound.cooperativeLevel = 0;
@@ -121,6 +123,7 @@ SoundResult bufferStop(SoundBuffer buffer) {
 SoundResult bufferLock(SoundBuffer, std::uint32_t offset, std::uint32_t bytes, void** firstPart,
                        std::uint32_t* firstSize, void** secondPart, std::uint32_t* secondSize) {
     if (!record("lock")) return SOUND_ERROR_GENERIC;
+    fakeSound.nextWrite = (offset + bytes) % RING;
     std::uint32_t first = std::min<std::uint32_t>(bytes, RING - offset);
     *firstPart = fakeSound.ring.data() + offset;
     *firstSize = first;
@@ -146,6 +149,7 @@ SoundResult bufferGetCurrentPosition(SoundBuffer, std::uint32_t* playPosition,
                                      std::uint32_t* writePosition) {
     int query = ++fakeSound.positionQueries;
     if (fakeSound.onPositionQuery) fakeSound.onPositionQuery(query);
+    if (fakeSound.alwaysRoom) fakeSound.playPosition = (fakeSound.nextWrite + RING - 1) % RING;
     std::uint32_t position = fakeSound.playPosition.load();
     if (playPosition != nullptr) *playPosition = position;
     if (writePosition != nullptr) *writePosition = position;

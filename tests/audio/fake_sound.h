@@ -23,6 +23,10 @@ struct FakeSound {
     std::atomic<int> positionQueries{0};
     // Called on every position query, before the position is read: a test moves it here.
     std::function<void(int query)> onPositionQuery;
+    // When set, the play position always stands just behind the next write: the ring never
+    // fills, as with a device that plays instantly.
+    std::atomic<bool> alwaysRoom{false};
+    std::atomic<std::uint32_t> nextWrite{0};
     // Every region unlocked, in order: what the device would go on to play.
     std::vector<std::uint8_t> written;
 

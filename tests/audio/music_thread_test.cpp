@@ -1,0 +1,237 @@
+// The music thread, the timer and the music service, with a fake sound device and a timer that
+// can be refused; the threads and events are the real ones.
+#include "assets/song/song_data.h"
+#include "audio/music_service.h"
+#include "music/module.h"
+#include "music/song_player.h"
+#include "platform/platform.h"
+#include "platform/threads.h"
+#include "tests/audio/fake_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+// Message boxes, recorded.
+namespace {
+struct Box {
+    std::string text, caption;
+    MessageButtons buttons;
+    MessageIcon icon;
+};
+std::mutex boxesMutex;
+std::vector<Box> boxes;
+} // namespace
+
+MessageAnswer platform::messageBox(const char* text, const char* caption, MessageButtons buttons,
+                                   MessageIcon icon) {
+    std::lock_guard lock(boxesMutex);
+    boxes.push_back({text, caption, buttons, icon});
+    return MessageAnswer::Ok;
+}
+
+// A periodic timer that a test can refuse.
+namespace {
+std::atomic<bool> refuseTimer{false};
+struct TestTimer {
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+std::mutex timersMutex;
+std::map<std::uint32_t, TestTimer*> timers;
+std::uint32_t nextTimer = 1;
+std::atomic<int> timersAlive{0};
+} // namespace
+
+std::uint32_t platform::timeSetEvent(std::uint32_t period, EventHandle event) {
+    if (refuseTimer) return 0;
+    auto* timer = new TestTimer;
+    timer->thread = std::thread([timer, period, event] {
+        while (!timer->stopping) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(period));
+            setEvent(event);
+        }
+    });
+    ++timersAlive;
+    std::lock_guard lock(timersMutex);
+    timers[nextTimer] = timer;
+    return nextTimer++;
+}
+
+void platform::timeKillEvent(std::uint32_t id) {
+    TestTimer* timer;
+    {
+        std::lock_guard lock(timersMutex);
+        auto found = timers.find(id);
+        if (found == timers.end()) return;
+        timer = found->second;
+        timers.erase(found);
+    }
+    timer->stopping = true;
+    timer->thread.join();
+    delete timer;
+    --timersAlive;
+}
+
+namespace {
+
+// The first ticks of the game's song as the replay makes them without any device.
+std::vector<std::uint8_t> offlineRender(int ticks) {
+    std::vector<std::uint8_t> image(SONG_IMAGE, SONG_IMAGE + SONG_IMAGE_SIZE);
+    Module module(image.data());
+    SongPlayer player(&module, nullptr, 1);
+    EXPECT_EQ(player.startReplay(), 0);
+    std::vector<std::uint8_t> out;
+    for (int tick = 0; tick < ticks; ++tick) {
+        player.tick();
+        player.getMixer()->mixTick();
+        const std::uint8_t* block = player.getMixer()->getMixBuffer();
+        out.insert(out.end(), block, block + 1764);
+    }
+    return out;
+}
+
+class MusicThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetFakeSound();
+        refuseTimer = false;
+        std::lock_guard lock(boxesMutex);
+        boxes.clear();
+    }
+    void TearDown() override {
+        MusicService::stop();
+        EXPECT_EQ(timersAlive.load(), 0);
+        EXPECT_EQ(fakeSound.devices, 0);
+        EXPECT_EQ(fakeSound.buffers, 0);
+    }
+    std::vector<std::uint8_t> image{SONG_IMAGE, SONG_IMAGE + SONG_IMAGE_SIZE};
+    Module module{image.data()};
+};
+
+TEST_F(MusicThreadTest, APlayingSongWritesTheReplaysBlocksIntoTheRingInOrder) {
+    fakeSound.alwaysRoom = true;
+    SongPlayer player(&module, nullptr, 1);
+    ASSERT_EQ(player.start(), 0);
+    // A second thread is refused while the first runs.
+    EXPECT_EQ(player.WorkerThread::start(0), nullptr);
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        {
+            std::lock_guard lock(fakeSound.mutex);
+            if (fakeSound.written.size() >= 32768 + 60 * 1764) break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(player.stop(), 0);
+    std::vector<std::uint8_t> played(fakeSound.written.begin() + 32768, fakeSound.written.end());
+    ASSERT_GE(played.size(), 60u * 1764);
+    std::vector<std::uint8_t> expected = offlineRender(static_cast<int>(played.size() / 1764));
+    played.resize(expected.size());
+    EXPECT_TRUE(played == expected);
+    // Stopping again, and the destructor after it, release nothing twice.
+    EXPECT_EQ(player.stop(), 0);
+}
+
+TEST_F(MusicThreadTest, StartReportsWhichPartFailed) {
+    {
+        std::vector<std::uint8_t> garbage(4096, 0x55);
+        Module notAModule(garbage.data());
+        SongPlayer player(&notAModule, nullptr, 1);
+        EXPECT_EQ(player.start(), 1);
+        EXPECT_FALSE(fakeSound.called("create"));
+    }
+    {
+        fakeSound.failing.insert("create");
+        SongPlayer player(&module, nullptr, 1);
+        EXPECT_EQ(player.start(), 2);
+        fakeSound.failing.clear();
+    }
+    {
+        refuseTimer = true;
+        SongPlayer player(&module, nullptr, 1);
+        EXPECT_EQ(player.start(), 3);
+        // Nothing was undone: the stream loops silence until the player stops.
+        EXPECT_EQ(fakeSound.devices, 1);
+        player.stop();
+        EXPECT_EQ(fakeSound.devices, 0);
+    }
+}
+
+TEST_F(MusicThreadTest, AThreadStuckWaitingForRoomStillStopsWithinAHundredMilliseconds) {
+    SongPlayer player(&module, nullptr, 1);
+    ASSERT_EQ(player.start(), 0); // the play position never moves: the ring fills and stays full
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (fakeSound.positionQueries.load() < 30 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_GE(fakeSound.positionQueries.load(), 30);
+    auto asked = std::chrono::steady_clock::now();
+    player.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 100ms);
+}
+
+TEST_F(MusicThreadTest, TheServiceStartsTheGamesSongWithoutAMessage) {
+    fakeSound.alwaysRoom = true;
+    MusicService::start(nullptr);
+    ASSERT_NE(MusicService::musicModule, nullptr);
+    ASSERT_NE(MusicService::musicPlayer, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(fakeSound.devices, 1);
+
+    // A second start ends the first song before it builds the next.
+    MusicService::start(nullptr);
+    EXPECT_EQ(fakeSound.count("releaseDevice"), 1);
+    EXPECT_EQ(fakeSound.count("create"), 2);
+    EXPECT_EQ(fakeSound.devices, 1);
+
+    MusicService::stop();
+    EXPECT_EQ(MusicService::musicModule, nullptr);
+    EXPECT_EQ(MusicService::musicPlayer, nullptr);
+    EXPECT_EQ(fakeSound.devices, 0);
+}
+
+TEST_F(MusicThreadTest, StoppingWithNothingStartedDoesNothing) {
+    MusicService::stop();
+    EXPECT_TRUE(fakeSound.calls.empty());
+    EXPECT_EQ(MusicService::musicPlayer, nullptr);
+}
+
+TEST_F(MusicThreadTest, WithoutASoundDeviceTheServiceSaysSoOnceAndKeepsThePlayer) {
+    fakeSound.failing.insert("create");
+    MusicService::start(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Direct-X error");
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_EQ(boxes[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(boxes[0].icon, MessageIcon::None);
+    EXPECT_NE(MusicService::musicPlayer, nullptr);
+    MusicService::stop();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(MusicService::musicPlayer, nullptr);
+}
+
+TEST_F(MusicThreadTest, ASongImageThatIsNoModuleIsToldAndDropped) {
+    char tag[3];
+    std::memcpy(tag, SONG_IMAGE + 26, 3);
+    std::memcpy(SONG_IMAGE + 26, "???", 3);
+    MusicService::start(nullptr);
+    std::memcpy(SONG_IMAGE + 26, tag, 3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No QX module");
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_EQ(MusicService::musicModule, nullptr);
+    EXPECT_EQ(MusicService::musicPlayer, nullptr);
+    EXPECT_FALSE(fakeSound.called("create"));
+}
+
+} // namespace
