@@ -48,11 +48,12 @@ SoundResult soundSetCooperativeLevel(SoundDevice device, WindowHandle window, un
 
 SoundResult soundCreateBuffer(SoundDevice device, const SoundBufferDescription& description,
                               SoundBuffer* buffer) {
-    // The description in its first, 20-byte form: the size field tells the system which.
+    // The description's first form (20 bytes in a 32-bit program) has the platform's own size
+    // for that form here: the size field tells the system which form it reads.
     WAVEFORMATEX format;
     DSBUFFERDESC system;
     std::memset(&system, 0, sizeof system);
-    system.dwSize = description.size;
+    system.dwSize = description.size == 20 ? sizeof(DSBUFFERDESC1) : sizeof(DSBUFFERDESC);
     system.dwFlags = description.flags;
     system.dwBufferBytes = description.bufferBytes;
     system.dwReserved = description.reserved;
