@@ -5,11 +5,8 @@
 using namespace platform;
 
 int SongPlayer::start() {
-    int loaded = module->load();
-    if (loaded != 0) return loaded;
-    if (mixer == nullptr) return 3;
-    if (!mixer->start(VOICE_COUNT, stereo)) return 2;
-    setVoicePans();
+    int prepared = prepareReplay(true);
+    if (prepared != 0) return prepared;
 
     timerEvent = createEvent(false, false);
     if (timerEvent == nullptr) return 3;

@@ -68,21 +68,21 @@ SongPlayer::~SongPlayer() {
     delete mixer;
 }
 
-int SongPlayer::startReplay() {
+int SongPlayer::startReplay() { return prepareReplay(false); }
+
+int SongPlayer::prepareReplay(bool withDevice) {
     int loaded = module->load();
     if (loaded != 0) return loaded;
     if (mixer == nullptr) return 3;
-    if (!mixer->createVoices(VOICE_COUNT, stereo)) return 2;
-    setVoicePans();
-    return 0;
-}
-
-void SongPlayer::setVoicePans() {
+    bool mixing = withDevice ? mixer->start(VOICE_COUNT, stereo)
+                             : mixer->createVoices(VOICE_COUNT, stereo);
+    if (!mixing) return 2;
     // In stereo, voices 0 and 3 play on the left and voices 1 and 2 on the right.
     mixer->setVoicePan(0, -10000);
     mixer->setVoicePan(1, 10000);
     mixer->setVoicePan(2, 10000);
     mixer->setVoicePan(3, -10000);
+    return 0;
 }
 
 void SongPlayer::sendStart(int voice, std::uint8_t instrument, std::int32_t frequency,

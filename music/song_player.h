@@ -121,7 +121,9 @@ class SongPlayer : public WorkerThread {
     std::uint8_t* waveBuffer(int voice) { return waveBuffers[voice]; }
 
   private:
-    void setVoicePans();
+    // Loads the module again, starts the mixer (with or without its sound device) and sets the
+    // pans; the codes of start().
+    int prepareReplay(bool withDevice);
     // The voice operations, passed to the observer first and then to the mixer.
     void sendStart(int voice, std::uint8_t instrument, std::int32_t frequency, std::int32_t volume);
     void sendStop(int voice);

@@ -60,6 +60,16 @@ PIXELFORMATDESCRIPTOR toSystemDescriptor(const PixelFormatDescriptor& descriptor
     return system;
 }
 
+MSG toSystemMessage(const Message& message) {
+    MSG system;
+    std::memset(&system, 0, sizeof system);
+    system.hwnd = toWindow(message.window);
+    system.message = message.message;
+    system.wParam = message.wParam;
+    system.lParam = message.lParam;
+    return system;
+}
+
 } // namespace
 
 MessageAnswer messageBox(const char* text, const char* caption, MessageButtons buttons,
@@ -202,22 +212,12 @@ bool getMessage(Message& message) {
 }
 
 void translateMessage(const Message& message) {
-    MSG system;
-    std::memset(&system, 0, sizeof system);
-    system.hwnd = toWindow(message.window);
-    system.message = message.message;
-    system.wParam = message.wParam;
-    system.lParam = message.lParam;
+    MSG system = toSystemMessage(message);
     TranslateMessage(&system);
 }
 
 LResult dispatchMessage(const Message& message) {
-    MSG system;
-    std::memset(&system, 0, sizeof system);
-    system.hwnd = toWindow(message.window);
-    system.message = message.message;
-    system.wParam = message.wParam;
-    system.lParam = message.lParam;
+    MSG system = toSystemMessage(message);
     return DispatchMessageA(&system);
 }
 
