@@ -3,7 +3,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return programMain(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return programMain();
+}
 #else
-int main() { return programMain(); }
+int main() {
+    return programMain();
+}
 #endif

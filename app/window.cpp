@@ -1,8 +1,8 @@
 // Opening and closing the game window with its OpenGL context. Every failure is told to the user
 // with a fixed message; from window creation on, everything made so far is released first, so a
 // full-screen display is back in its desktop mode when the message is read.
-#include "app/shell.h"
 #include "app/window.h"
+#include "app/shell.h"
 
 using namespace platform;
 
@@ -30,7 +30,8 @@ PixelFormatDescriptor gamePixelFormat(int bitsPerPixel) {
     PixelFormatDescriptor descriptor;
     descriptor.size = 40;
     descriptor.version = 1;
-    descriptor.flags = PIXEL_FLAG_DRAW_TO_WINDOW | PIXEL_FLAG_SUPPORT_OPENGL | PIXEL_FLAG_DOUBLEBUFFER;
+    descriptor.flags =
+        PIXEL_FLAG_DRAW_TO_WINDOW | PIXEL_FLAG_SUPPORT_OPENGL | PIXEL_FLAG_DOUBLEBUFFER;
     descriptor.pixelType = PIXEL_TYPE_RGBA;
     descriptor.colorBits = static_cast<unsigned char>(bitsPerPixel);
     descriptor.depthBits = 16;
@@ -98,11 +99,11 @@ bool openGameWindow(const char* title, int width, int height, int bitsPerPixel,
     }
     adjustWindowRectEx(rect, style, false, exStyle);
 
-    windowContext.windowHandle = createWindowEx(
-        exStyle, WINDOW_CLASS_NAME, title,
-        style | WINDOW_STYLE_CLIPSIBLINGS | WINDOW_STYLE_CLIPCHILDREN, 0, 0,
-        static_cast<int>(rect.right - rect.left), static_cast<int>(rect.bottom - rect.top),
-        windowContext.instanceHandle);
+    windowContext.windowHandle =
+        createWindowEx(exStyle, WINDOW_CLASS_NAME, title,
+                       style | WINDOW_STYLE_CLIPSIBLINGS | WINDOW_STYLE_CLIPCHILDREN, 0, 0,
+                       static_cast<int>(rect.right - rect.left),
+                       static_cast<int>(rect.bottom - rect.top), windowContext.instanceHandle);
     if (windowContext.windowHandle == nullptr) return failAfterRelease("Window Creation Error.");
 
     windowContext.deviceContext = getDC(windowContext.windowHandle);

@@ -128,8 +128,8 @@ bool AudioMixer::start(std::int16_t newVoiceCount, std::uint8_t newStereo) {
 
     void* region = nullptr;
     std::uint32_t regionSize = 0;
-    bool filled = bufferLock(streamBuffer, 0, RING_BYTES, &region, &regionSize, nullptr, nullptr) ==
-                  SOUND_OK;
+    bool filled =
+        bufferLock(streamBuffer, 0, RING_BYTES, &region, &regionSize, nullptr, nullptr) == SOUND_OK;
     if (filled) {
         std::memset(region, 128, regionSize);
         bufferUnlock(streamBuffer, region, regionSize, nullptr, 0);
@@ -318,7 +318,8 @@ std::uint32_t AudioMixer::writeStream(const std::uint8_t* bytes, std::uint32_t c
     if (bufferLock(streamBuffer, writeCursor, count, &first, &firstSize, &second, &secondSize) ==
         SOUND_OK) {
         std::memcpy(first, bytes, firstSize);
-        if (second != nullptr && secondSize != 0) std::memcpy(second, bytes + firstSize, secondSize);
+        if (second != nullptr && secondSize != 0)
+            std::memcpy(second, bytes + firstSize, secondSize);
         bufferUnlock(streamBuffer, first, firstSize, second, secondSize);
     }
     // A block whose lock failed is dropped; its stretch of the ring keeps what it held.

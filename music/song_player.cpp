@@ -68,14 +68,16 @@ SongPlayer::~SongPlayer() {
     delete mixer;
 }
 
-int SongPlayer::startReplay() { return prepareReplay(false); }
+int SongPlayer::startReplay() {
+    return prepareReplay(false);
+}
 
 int SongPlayer::prepareReplay(bool withDevice) {
     int loaded = module->load();
     if (loaded != 0) return loaded;
     if (mixer == nullptr) return 3;
-    bool mixing = withDevice ? mixer->start(VOICE_COUNT, stereo)
-                             : mixer->createVoices(VOICE_COUNT, stereo);
+    bool mixing =
+        withDevice ? mixer->start(VOICE_COUNT, stereo) : mixer->createVoices(VOICE_COUNT, stereo);
     if (!mixing) return 2;
     // In stereo, voices 0 and 3 play on the left and voices 1 and 2 on the right.
     mixer->setVoicePan(0, -10000);

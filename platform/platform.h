@@ -47,8 +47,12 @@ constexpr LParam makeLParam(unsigned low, unsigned high) {
 constexpr WParam makeWParam(unsigned low, unsigned high) {
     return static_cast<WParam>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
 }
-constexpr unsigned lowWord(std::uintptr_t value) { return value & 0xFFFFu; }
-constexpr unsigned highWord(std::uintptr_t value) { return (value >> 16) & 0xFFFFu; }
+constexpr unsigned lowWord(std::uintptr_t value) {
+    return value & 0xFFFFu;
+}
+constexpr unsigned highWord(std::uintptr_t value) {
+    return (value >> 16) & 0xFFFFu;
+}
 
 struct Message {
     WindowHandle window = nullptr;

@@ -13,4 +13,6 @@ void initScene() {
     resetGame();
 }
 
-void applyCamera() { gluLookAt(4.0, -3.0, 7.8, 4.0, -3.0, 0.0, 0.0, 1.0, 0.0); }
+void applyCamera() {
+    gluLookAt(4.0, -3.0, 7.8, 4.0, -3.0, 0.0, 0.0, 1.0, 0.0);
+}

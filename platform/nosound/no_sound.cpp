@@ -8,7 +8,9 @@ SoundResult soundCreate(SoundDevice* device) {
     if (device != nullptr) *device = nullptr;
     return SOUND_ERROR_NO_DRIVER;
 }
-SoundResult soundInitialize(SoundDevice) { return SOUND_ERROR_INVALID_PARAM; }
+SoundResult soundInitialize(SoundDevice) {
+    return SOUND_ERROR_INVALID_PARAM;
+}
 SoundResult soundSetCooperativeLevel(SoundDevice, WindowHandle, unsigned) {
     return SOUND_ERROR_INVALID_PARAM;
 }
@@ -16,10 +18,18 @@ SoundResult soundCreateBuffer(SoundDevice, const SoundBufferDescription&, SoundB
     if (buffer != nullptr) *buffer = nullptr;
     return SOUND_ERROR_INVALID_PARAM;
 }
-SoundResult soundRelease(SoundDevice) { return SOUND_ERROR_INVALID_PARAM; }
-SoundResult bufferSetFormat(SoundBuffer, const WaveFormat&) { return SOUND_ERROR_INVALID_PARAM; }
-SoundResult bufferPlay(SoundBuffer, std::uint32_t) { return SOUND_ERROR_INVALID_PARAM; }
-SoundResult bufferStop(SoundBuffer) { return SOUND_ERROR_INVALID_PARAM; }
+SoundResult soundRelease(SoundDevice) {
+    return SOUND_ERROR_INVALID_PARAM;
+}
+SoundResult bufferSetFormat(SoundBuffer, const WaveFormat&) {
+    return SOUND_ERROR_INVALID_PARAM;
+}
+SoundResult bufferPlay(SoundBuffer, std::uint32_t) {
+    return SOUND_ERROR_INVALID_PARAM;
+}
+SoundResult bufferStop(SoundBuffer) {
+    return SOUND_ERROR_INVALID_PARAM;
+}
 SoundResult bufferLock(SoundBuffer, std::uint32_t, std::uint32_t, void**, std::uint32_t*, void**,
                        std::uint32_t*) {
     return SOUND_ERROR_INVALID_PARAM;
@@ -30,9 +40,17 @@ SoundResult bufferUnlock(SoundBuffer, void*, std::uint32_t, void*, std::uint32_t
 SoundResult bufferGetCurrentPosition(SoundBuffer, std::uint32_t*, std::uint32_t*) {
     return SOUND_ERROR_INVALID_PARAM;
 }
-SoundResult bufferSetVolume(SoundBuffer, std::int32_t) { return SOUND_ERROR_INVALID_PARAM; }
-SoundResult bufferSetFrequency(SoundBuffer, std::uint32_t) { return SOUND_ERROR_INVALID_PARAM; }
-SoundResult bufferSetPan(SoundBuffer, std::int32_t) { return SOUND_ERROR_INVALID_PARAM; }
-SoundResult bufferRelease(SoundBuffer) { return SOUND_ERROR_INVALID_PARAM; }
+SoundResult bufferSetVolume(SoundBuffer, std::int32_t) {
+    return SOUND_ERROR_INVALID_PARAM;
+}
+SoundResult bufferSetFrequency(SoundBuffer, std::uint32_t) {
+    return SOUND_ERROR_INVALID_PARAM;
+}
+SoundResult bufferSetPan(SoundBuffer, std::int32_t) {
+    return SOUND_ERROR_INVALID_PARAM;
+}
+SoundResult bufferRelease(SoundBuffer) {
+    return SOUND_ERROR_INVALID_PARAM;
+}
 
 } // namespace platform

@@ -46,7 +46,9 @@ MessageAnswer messageBox(const char* text, const char* caption, MessageButtons, 
     return MessageAnswer::Failed;
 }
 
-InstanceHandle getModuleHandle() { return &programInstance; }
+InstanceHandle getModuleHandle() {
+    return &programInstance;
+}
 
 bool registerClass(const WindowClass& windowClass) {
     if (classRegistered || windowClass.className == nullptr || windowClass.procedure == nullptr)
@@ -72,10 +74,12 @@ long changeDisplaySettings(const DisplayMode* mode, unsigned) {
 
 void showCursor(bool) {}
 
-bool adjustWindowRectEx(Rect&, unsigned, bool, unsigned) { return true; }
+bool adjustWindowRectEx(Rect&, unsigned, bool, unsigned) {
+    return true;
+}
 
-WindowHandle createWindowEx(unsigned, const char* name, const char*, unsigned, int, int,
-                            int width, int height, InstanceHandle) {
+WindowHandle createWindowEx(unsigned, const char* name, const char*, unsigned, int, int, int width,
+                            int height, InstanceHandle) {
     if (!classRegistered || name == nullptr || className != name || offscreenWindow.exists ||
         width <= 0 || height <= 0)
         return nullptr;
@@ -123,14 +127,23 @@ RenderContext createContext(DeviceContext deviceContext) {
     EGLDisplay display =
         eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return nullptr;
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT, EGL_RED_SIZE,   8,
-                                       EGL_GREEN_SIZE,      8,               EGL_BLUE_SIZE,  8,
-                                       EGL_DEPTH_SIZE,      16,              EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_BIT,      EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       16,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_NONE};
     EGLConfig config;
     EGLint configCount = 0;
-    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) ||
-        configCount == 0 || !eglBindAPI(EGL_OPENGL_API)) {
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount == 0 ||
+        !eglBindAPI(EGL_OPENGL_API)) {
         eglTerminate(display);
         return nullptr;
     }
@@ -179,9 +192,13 @@ bool swapBuffers(DeviceContext deviceContext) {
     return true;
 }
 
-const char* extensionString() { return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)); }
+const char* extensionString() {
+    return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+}
 
-SwapIntervalProc getSwapIntervalProc(const char*) { return nullptr; }
+SwapIntervalProc getSwapIntervalProc(const char*) {
+    return nullptr;
+}
 
 void setTimer(WindowHandle, unsigned, unsigned) {}
 void killTimer(WindowHandle, unsigned) {}
@@ -200,7 +217,9 @@ LResult dispatchMessage(const Message& message) {
                                      message.lParam);
 }
 
-LResult defWindowProc(WindowHandle, unsigned, WParam, LParam) { return 0; }
+LResult defWindowProc(WindowHandle, unsigned, WParam, LParam) {
+    return 0;
+}
 
 void raiseProcessPriority() {}
 

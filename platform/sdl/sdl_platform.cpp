@@ -94,11 +94,15 @@ bool ensureEventTypes() {
 
 SDL_MessageBoxFlags boxFlags(MessageIcon icon) {
     switch (icon) {
-    case MessageIcon::None: return static_cast<SDL_MessageBoxFlags>(0);
-    case MessageIcon::Stop: return SDL_MESSAGEBOX_ERROR;
-    case MessageIcon::Exclamation: return SDL_MESSAGEBOX_WARNING;
+    case MessageIcon::None:
+        return static_cast<SDL_MessageBoxFlags>(0);
+    case MessageIcon::Stop:
+        return SDL_MESSAGEBOX_ERROR;
+    case MessageIcon::Exclamation:
+        return SDL_MESSAGEBOX_WARNING;
     case MessageIcon::Question:
-    case MessageIcon::Information: return SDL_MESSAGEBOX_INFORMATION;
+    case MessageIcon::Information:
+        return SDL_MESSAGEBOX_INFORMATION;
     }
     return SDL_MESSAGEBOX_INFORMATION;
 }
@@ -107,8 +111,7 @@ bool translateEvent(const SDL_Event& event, Message& message) {
     message = Message{};
     message.window = &gameWindow;
     if (event.type == timerEventType) {
-        auto generation =
-            static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(event.user.data1));
+        auto generation = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(event.user.data1));
         for (FrameTimerSlot& slot : timers) {
             if (slot.armed && slot.id == static_cast<unsigned>(event.user.code) &&
                 slot.generation == generation) {
@@ -128,8 +131,8 @@ bool translateEvent(const SDL_Event& event, Message& message) {
         bool down = event.type == SDL_KEYDOWN;
         // Alt and F10, and every key pressed with Alt, are system keys.
         bool system = isSystemKey(event.key.keysym);
-        message.message = system ? (down ? MSG_SYSKEYDOWN : MSG_SYSKEYUP)
-                                 : (down ? MSG_KEYDOWN : MSG_KEYUP);
+        message.message =
+            system ? (down ? MSG_SYSKEYDOWN : MSG_SYSKEYUP) : (down ? MSG_KEYDOWN : MSG_KEYUP);
         message.wParam = key;
         message.lParam = event.key.repeat ? (1 | (1 << 30)) : 1;
         return true;
@@ -156,9 +159,8 @@ bool translateEvent(const SDL_Event& event, Message& message) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
             message.message = MSG_ACTIVATE;
-            message.wParam =
-                makeWParam(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0,
-                           gameWindow.minimized ? 1 : 0);
+            message.wParam = makeWParam(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0,
+                                        gameWindow.minimized ? 1 : 0);
             return true;
         case SDL_WINDOWEVENT_CLOSE:
             message.message = MSG_CLOSE;
@@ -175,7 +177,9 @@ bool translateEvent(const SDL_Event& event, Message& message) {
     }
 }
 
-int setSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0 ? 1 : 0; }
+int setSwapInterval(int interval) {
+    return SDL_GL_SetSwapInterval(interval) == 0 ? 1 : 0;
+}
 
 // Shows a message box and waits for its answer. While the game window exists the box is shown
 // from a helper thread and this thread keeps handing the window its messages, as a desktop
@@ -241,7 +245,9 @@ MessageAnswer messageBox(const char* text, const char* caption, MessageButtons b
     return pressed == 1 ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-InstanceHandle getModuleHandle() { return &programInstance; }
+InstanceHandle getModuleHandle() {
+    return &programInstance;
+}
 
 bool registerClass(const WindowClass& newClass) {
     if (windowClass.registered || newClass.className == nullptr || newClass.procedure == nullptr)
@@ -302,7 +308,9 @@ long changeDisplaySettings(const DisplayMode* mode, unsigned) {
     return DISPLAY_CHANGE_BADMODE;
 }
 
-void showCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void showCursor(bool show) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
 
 bool adjustWindowRectEx(Rect&, unsigned, bool, unsigned) {
     // SDL sizes windows by their client area; the window manager adds the frame.
@@ -327,9 +335,12 @@ WindowHandle createWindowEx(unsigned, const char* className, const char* title, 
 
     bool popup = (style & WINDOW_STYLE_POPUP) != 0;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (popup && fullscreenModeChosen) flags |= SDL_WINDOW_FULLSCREEN;
-    else if (popup) flags |= SDL_WINDOW_BORDERLESS;
-    else flags |= SDL_WINDOW_RESIZABLE;
+    if (popup && fullscreenModeChosen)
+        flags |= SDL_WINDOW_FULLSCREEN;
+    else if (popup)
+        flags |= SDL_WINDOW_BORDERLESS;
+    else
+        flags |= SDL_WINDOW_RESIZABLE;
 
     SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
     if (window == nullptr) return nullptr;
@@ -471,7 +482,8 @@ void setTimer(WindowHandle window, unsigned id, unsigned milliseconds) {
     killTimer(window, id);
     for (FrameTimerSlot& slot : timers) {
         if (slot.armed) continue;
-        SDL_TimerID sdlTimer = SDL_AddTimer(milliseconds, pushTimerTick, packTick(id, nextGeneration));
+        SDL_TimerID sdlTimer =
+            SDL_AddTimer(milliseconds, pushTimerTick, packTick(id, nextGeneration));
         if (sdlTimer == 0) return;
         slot.id = id;
         slot.sdlTimer = sdlTimer;

@@ -12,13 +12,21 @@
 namespace platform {
 namespace {
 
-HWND toWindow(WindowHandle window) { return reinterpret_cast<HWND>(window); }
-WindowHandle fromWindow(HWND window) { return reinterpret_cast<WindowHandle>(window); }
-HDC toDeviceContext(DeviceContext deviceContext) { return reinterpret_cast<HDC>(deviceContext); }
+HWND toWindow(WindowHandle window) {
+    return reinterpret_cast<HWND>(window);
+}
+WindowHandle fromWindow(HWND window) {
+    return reinterpret_cast<WindowHandle>(window);
+}
+HDC toDeviceContext(DeviceContext deviceContext) {
+    return reinterpret_cast<HDC>(deviceContext);
+}
 HGLRC toRenderContext(RenderContext renderContext) {
     return reinterpret_cast<HGLRC>(renderContext);
 }
-HINSTANCE toInstance(InstanceHandle instance) { return reinterpret_cast<HINSTANCE>(instance); }
+HINSTANCE toInstance(InstanceHandle instance) {
+    return reinterpret_cast<HINSTANCE>(instance);
+}
 
 // The shell's window procedure for the one window class the program registers.
 WindowProcedure classProcedure = nullptr;
@@ -76,21 +84,36 @@ MessageAnswer messageBox(const char* text, const char* caption, MessageButtons b
                          MessageIcon icon) {
     UINT type = buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
     switch (icon) {
-    case MessageIcon::None: break;
-    case MessageIcon::Question: type |= MB_ICONQUESTION; break;
-    case MessageIcon::Exclamation: type |= MB_ICONEXCLAMATION; break;
-    case MessageIcon::Stop: type |= MB_ICONSTOP; break;
-    case MessageIcon::Information: type |= MB_ICONINFORMATION; break;
+    case MessageIcon::None:
+        break;
+    case MessageIcon::Question:
+        type |= MB_ICONQUESTION;
+        break;
+    case MessageIcon::Exclamation:
+        type |= MB_ICONEXCLAMATION;
+        break;
+    case MessageIcon::Stop:
+        type |= MB_ICONSTOP;
+        break;
+    case MessageIcon::Information:
+        type |= MB_ICONINFORMATION;
+        break;
     }
     switch (MessageBoxA(nullptr, text, caption, type)) {
-    case IDOK: return MessageAnswer::Ok;
-    case IDYES: return MessageAnswer::Yes;
-    case IDNO: return MessageAnswer::No;
-    default: return MessageAnswer::Failed;
+    case IDOK:
+        return MessageAnswer::Ok;
+    case IDYES:
+        return MessageAnswer::Yes;
+    case IDNO:
+        return MessageAnswer::No;
+    default:
+        return MessageAnswer::Failed;
     }
 }
 
-InstanceHandle getModuleHandle() { return reinterpret_cast<InstanceHandle>(GetModuleHandleA(nullptr)); }
+InstanceHandle getModuleHandle() {
+    return reinterpret_cast<InstanceHandle>(GetModuleHandleA(nullptr));
+}
 
 bool registerClass(const WindowClass& windowClass) {
     classProcedure = windowClass.procedure;
@@ -126,7 +149,9 @@ long changeDisplaySettings(const DisplayMode* mode, unsigned flags) {
     return ChangeDisplaySettingsA(&system, flags);
 }
 
-void showCursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
+void showCursor(bool show) {
+    ShowCursor(show ? TRUE : FALSE);
+}
 
 bool adjustWindowRectEx(Rect& rect, unsigned style, bool hasMenu, unsigned exStyle) {
     RECT system{static_cast<LONG>(rect.left), static_cast<LONG>(rect.top),
@@ -143,10 +168,18 @@ WindowHandle createWindowEx(unsigned exStyle, const char* className, const char*
                                       nullptr, nullptr, toInstance(instance), nullptr));
 }
 
-bool destroyWindow(WindowHandle window) { return DestroyWindow(toWindow(window)) != 0; }
-void showWindow(WindowHandle window) { ShowWindow(toWindow(window), SW_SHOW); }
-void setForegroundWindow(WindowHandle window) { SetForegroundWindow(toWindow(window)); }
-void setFocus(WindowHandle window) { SetFocus(toWindow(window)); }
+bool destroyWindow(WindowHandle window) {
+    return DestroyWindow(toWindow(window)) != 0;
+}
+void showWindow(WindowHandle window) {
+    ShowWindow(toWindow(window), SW_SHOW);
+}
+void setForegroundWindow(WindowHandle window) {
+    SetForegroundWindow(toWindow(window));
+}
+void setFocus(WindowHandle window) {
+    SetFocus(toWindow(window));
+}
 
 DeviceContext getDC(WindowHandle window) {
     return reinterpret_cast<DeviceContext>(GetDC(toWindow(window)));
@@ -183,7 +216,9 @@ bool swapBuffers(DeviceContext deviceContext) {
     return SwapBuffers(toDeviceContext(deviceContext)) != 0;
 }
 
-const char* extensionString() { return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)); }
+const char* extensionString() {
+    return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+}
 
 SwapIntervalProc getSwapIntervalProc(const char* name) {
     // The entry point takes an int and returns a BOOL (an int), in the only calling convention
@@ -195,9 +230,13 @@ void setTimer(WindowHandle window, unsigned id, unsigned milliseconds) {
     SetTimer(toWindow(window), id, milliseconds, nullptr);
 }
 
-void killTimer(WindowHandle window, unsigned id) { KillTimer(toWindow(window), id); }
+void killTimer(WindowHandle window, unsigned id) {
+    KillTimer(toWindow(window), id);
+}
 
-void postQuitMessage(int exitCode) { PostQuitMessage(exitCode); }
+void postQuitMessage(int exitCode) {
+    PostQuitMessage(exitCode);
+}
 
 bool getMessage(Message& message) {
     MSG system;
@@ -225,7 +264,9 @@ LResult defWindowProc(WindowHandle window, unsigned message, WParam wParam, LPar
     return DefWindowProcA(toWindow(window), message, wParam, lParam);
 }
 
-void raiseProcessPriority() { SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS); }
+void raiseProcessPriority() {
+    SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+}
 
 bool loadBitmapResource(int id, BitmapInfo& bitmap) {
     bitmap = BitmapInfo{};

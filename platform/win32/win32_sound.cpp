@@ -13,7 +13,9 @@
 namespace platform {
 namespace {
 
-IDirectSound* toDevice(SoundDevice device) { return reinterpret_cast<IDirectSound*>(device); }
+IDirectSound* toDevice(SoundDevice device) {
+    return reinterpret_cast<IDirectSound*>(device);
+}
 IDirectSoundBuffer* toBuffer(SoundBuffer buffer) {
     return reinterpret_cast<IDirectSoundBuffer*>(buffer);
 }
@@ -40,7 +42,9 @@ SoundResult soundCreate(SoundDevice* device) {
     return result;
 }
 
-SoundResult soundInitialize(SoundDevice device) { return toDevice(device)->Initialize(nullptr); }
+SoundResult soundInitialize(SoundDevice device) {
+    return toDevice(device)->Initialize(nullptr);
+}
 
 SoundResult soundSetCooperativeLevel(SoundDevice device, WindowHandle window, unsigned level) {
     return toDevice(device)->SetCooperativeLevel(reinterpret_cast<HWND>(window), level);
@@ -67,7 +71,9 @@ SoundResult soundCreateBuffer(SoundDevice device, const SoundBufferDescription& 
     return result;
 }
 
-SoundResult soundRelease(SoundDevice device) { return toDevice(device)->Release(); }
+SoundResult soundRelease(SoundDevice device) {
+    return toDevice(device)->Release();
+}
 
 SoundResult bufferSetFormat(SoundBuffer buffer, const WaveFormat& format) {
     WAVEFORMATEX system = toSystemFormat(format);
@@ -78,7 +84,9 @@ SoundResult bufferPlay(SoundBuffer buffer, std::uint32_t flags) {
     return toBuffer(buffer)->Play(0, 0, flags);
 }
 
-SoundResult bufferStop(SoundBuffer buffer) { return toBuffer(buffer)->Stop(); }
+SoundResult bufferStop(SoundBuffer buffer) {
+    return toBuffer(buffer)->Stop();
+}
 
 SoundResult bufferLock(SoundBuffer buffer, std::uint32_t offset, std::uint32_t bytes,
                        void** firstPart, std::uint32_t* firstSize, void** secondPart,
@@ -117,6 +125,8 @@ SoundResult bufferSetPan(SoundBuffer buffer, std::int32_t pan) {
     return toBuffer(buffer)->SetPan(pan);
 }
 
-SoundResult bufferRelease(SoundBuffer buffer) { return toBuffer(buffer)->Release(); }
+SoundResult bufferRelease(SoundBuffer buffer) {
+    return toBuffer(buffer)->Release();
+}
 
 } // namespace platform

@@ -11,8 +11,12 @@
 namespace platform {
 namespace {
 
-HANDLE toHandle(WaitableObject* object) { return reinterpret_cast<HANDLE>(object); }
-WaitableObject* fromHandle(HANDLE handle) { return reinterpret_cast<WaitableObject*>(handle); }
+HANDLE toHandle(WaitableObject* object) {
+    return reinterpret_cast<HANDLE>(object);
+}
+WaitableObject* fromHandle(HANDLE handle) {
+    return reinterpret_cast<WaitableObject*>(handle);
+}
 
 struct ThreadStart {
     ThreadEntry entry;
@@ -32,15 +36,21 @@ EventHandle createEvent(bool manualReset, bool initiallySet) {
         CreateEventA(nullptr, manualReset ? TRUE : FALSE, initiallySet ? TRUE : FALSE, nullptr));
 }
 
-void setEvent(EventHandle event) { SetEvent(toHandle(event)); }
-void resetEvent(EventHandle event) { ResetEvent(toHandle(event)); }
+void setEvent(EventHandle event) {
+    SetEvent(toHandle(event));
+}
+void resetEvent(EventHandle event) {
+    ResetEvent(toHandle(event));
+}
 
 std::uint32_t waitForSingleObject(WaitableObject* object, std::uint32_t milliseconds) {
     DWORD result = WaitForSingleObject(toHandle(object), milliseconds);
     return result == WAIT_OBJECT_0 ? WAIT_SIGNALLED : WAIT_TIMED_OUT;
 }
 
-bool closeHandle(WaitableObject* object) { return CloseHandle(toHandle(object)) != 0; }
+bool closeHandle(WaitableObject* object) {
+    return CloseHandle(toHandle(object)) != 0;
+}
 
 ThreadHandle createThread(ThreadEntry entry, void* parameter, bool suspended,
                           std::uint32_t* threadId) {
@@ -74,8 +84,12 @@ std::uint32_t timeSetEvent(std::uint32_t periodMilliseconds, EventHandle event) 
                           0, TIME_PERIODIC | TIME_CALLBACK_EVENT_SET);
 }
 
-void timeKillEvent(std::uint32_t timerId) { ::timeKillEvent(timerId); }
+void timeKillEvent(std::uint32_t timerId) {
+    ::timeKillEvent(timerId);
+}
 
-void sleepMilliseconds(std::uint32_t milliseconds) { Sleep(milliseconds); }
+void sleepMilliseconds(std::uint32_t milliseconds) {
+    Sleep(milliseconds);
+}
 
 } // namespace platform

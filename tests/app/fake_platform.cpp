@@ -60,7 +60,9 @@ bool registerClass(const WindowClass& windowClass) {
     return record("registerClass");
 }
 
-bool unregisterClass(const char*, InstanceHandle) { return record("unregisterClass"); }
+bool unregisterClass(const char*, InstanceHandle) {
+    return record("unregisterClass");
+}
 
 long changeDisplaySettings(const DisplayMode* mode, unsigned) {
     if (mode == nullptr) {
@@ -72,9 +74,13 @@ long changeDisplaySettings(const DisplayMode* mode, unsigned) {
     return record("changeDisplaySettings") ? DISPLAY_CHANGE_SUCCESSFUL : DISPLAY_CHANGE_BADMODE;
 }
 
-void showCursor(bool show) { fake.calls.emplace_back(show ? "showCursor" : "hideCursor"); }
+void showCursor(bool show) {
+    fake.calls.emplace_back(show ? "showCursor" : "hideCursor");
+}
 
-bool adjustWindowRectEx(Rect&, unsigned, bool, unsigned) { return record("adjustWindowRectEx"); }
+bool adjustWindowRectEx(Rect&, unsigned, bool, unsigned) {
+    return record("adjustWindowRectEx");
+}
 
 WindowHandle createWindowEx(unsigned exStyle, const char*, const char*, unsigned style, int, int,
                             int width, int height, InstanceHandle) {
@@ -87,13 +93,25 @@ WindowHandle createWindowEx(unsigned exStyle, const char*, const char*, unsigned
     return &fakeWindow;
 }
 
-bool destroyWindow(WindowHandle) { return record("destroyWindow"); }
-void showWindow(WindowHandle) { record("showWindow"); }
-void setForegroundWindow(WindowHandle) { record("setForegroundWindow"); }
-void setFocus(WindowHandle) { record("setFocus"); }
+bool destroyWindow(WindowHandle) {
+    return record("destroyWindow");
+}
+void showWindow(WindowHandle) {
+    record("showWindow");
+}
+void setForegroundWindow(WindowHandle) {
+    record("setForegroundWindow");
+}
+void setFocus(WindowHandle) {
+    record("setFocus");
+}
 
-DeviceContext getDC(WindowHandle) { return record("getDC") ? &fakeDeviceContext : nullptr; }
-bool releaseDC(WindowHandle, DeviceContext) { return record("releaseDC"); }
+DeviceContext getDC(WindowHandle) {
+    return record("getDC") ? &fakeDeviceContext : nullptr;
+}
+bool releaseDC(WindowHandle, DeviceContext) {
+    return record("releaseDC");
+}
 
 int choosePixelFormat(DeviceContext, const PixelFormatDescriptor& descriptor) {
     fake.lastDescriptor = descriptor;
@@ -113,15 +131,21 @@ bool makeCurrent(DeviceContext deviceContext, RenderContext renderContext) {
     return record("makeCurrent");
 }
 
-bool deleteContext(RenderContext) { return record("deleteContext"); }
+bool deleteContext(RenderContext) {
+    return record("deleteContext");
+}
 
 bool swapBuffers(DeviceContext) {
     ++fake.swapCount;
     return record("swapBuffers");
 }
 
-const char* extensionString() { return nullptr; }
-SwapIntervalProc getSwapIntervalProc(const char*) { return nullptr; }
+const char* extensionString() {
+    return nullptr;
+}
+SwapIntervalProc getSwapIntervalProc(const char*) {
+    return nullptr;
+}
 
 void setTimer(WindowHandle, unsigned id, unsigned milliseconds) {
     fake.lastTimerPeriod = milliseconds;
@@ -161,6 +185,8 @@ LResult defWindowProc(WindowHandle, unsigned, WParam, LParam) {
     return 0;
 }
 
-void raiseProcessPriority() { record("raiseProcessPriority"); }
+void raiseProcessPriority() {
+    record("raiseProcessPriority");
+}
 
 } // namespace platform

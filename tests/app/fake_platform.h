@@ -17,12 +17,12 @@ struct ShownBox {
 };
 
 struct FakePlatform {
-    std::vector<std::string> calls;       // operation names, in call order; boxes as "box:TEXT"
-    std::set<std::string> failing;        // operations that report failure
-    std::vector<ShownBox> boxes;          // every message box shown
+    std::vector<std::string> calls; // operation names, in call order; boxes as "box:TEXT"
+    std::set<std::string> failing;  // operations that report failure
+    std::vector<ShownBox> boxes;    // every message box shown
     std::deque<platform::MessageAnswer> answers; // answers to Yes/No boxes, in order
-    std::deque<platform::Message> queue;  // messages getMessage hands out before the quit
-    int quitCode = -1;                    // code of the last postQuitMessage, -1 if none
+    std::deque<platform::Message> queue;         // messages getMessage hands out before the quit
+    int quitCode = -1;                           // code of the last postQuitMessage, -1 if none
     int quitCount = 0;
     int defWindowProcCount = 0;
     int swapCount = 0;

@@ -10,7 +10,7 @@ using namespace platform;
 namespace {
 
 class WindowProcTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetFakePlatform(); }
     LResult send(unsigned message, WParam wParam = 0, LParam lParam = 0) {
         return windowProc(nullptr, message, wParam, lParam);

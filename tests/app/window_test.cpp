@@ -11,9 +11,11 @@ using namespace platform;
 namespace {
 
 class GameWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetFakePlatform(); }
-    bool open(unsigned char fullscreen) { return openGameWindow("TITLE", 800, 600, 32, fullscreen); }
+    bool open(unsigned char fullscreen) {
+        return openGameWindow("TITLE", 800, 600, 32, fullscreen);
+    }
     const ShownBox& onlyBox() {
         EXPECT_EQ(fake.boxes.size(), 1u);
         return fake.boxes.back();
@@ -51,9 +53,11 @@ TEST_F(GameWindowTest, EveryFailureFromWindowCreationOnReleasesFirstThenTellsThe
         ASSERT_GE(unregistered, 0);
         EXPECT_LT(unregistered, shown);
         // Whatever had been made is gone before the message, and nothing is left behind.
-        bool windowMade = c.failingStep == nullptr || std::string(c.failingStep) != "createWindowEx";
-        bool contextMade = fake.called("createContext") &&
-                           (c.failingStep == nullptr || std::string(c.failingStep) != "createContext");
+        bool windowMade =
+            c.failingStep == nullptr || std::string(c.failingStep) != "createWindowEx";
+        bool contextMade =
+            fake.called("createContext") &&
+            (c.failingStep == nullptr || std::string(c.failingStep) != "createContext");
         if (windowMade) {
             EXPECT_LT(fake.indexOf("destroyWindow"), shown);
         }

@@ -16,9 +16,9 @@ struct FakeSound {
     std::vector<std::string> calls; // operation names in call order
     std::set<std::string> failing;  // operations that answer with an error
     platform::SoundResult initializeResult = platform::SOUND_OK;
-    bool primaryMissing = false;    // the primary buffer's creation hands back no buffer
+    bool primaryMissing = false; // the primary buffer's creation hands back no buffer
 
-    std::vector<std::uint8_t> ring;         // the stream buffer's bytes
+    std::vector<std::uint8_t> ring; // the stream buffer's bytes
     std::atomic<std::uint32_t> playPosition{0};
     std::atomic<int> positionQueries{0};
     // Called on every position query, before the position is read: a test moves it here.

@@ -102,7 +102,7 @@ std::vector<std::uint8_t> offlineRender(int ticks) {
 }
 
 class MusicThreadTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetFakeSound();
         refuseTimer = false;

@@ -24,7 +24,7 @@ std::vector<std::uint8_t> moduleImage() {
 }
 
 class StreamTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetFakeSound();
         ASSERT_EQ(module.load(), 0);
@@ -42,11 +42,10 @@ protected:
 
 TEST_F(StreamTest, StartOpensTheDeviceAndLoopsARingOfSilence) {
     ASSERT_TRUE(mixer.start(4, 1));
-    EXPECT_EQ(fakeSound.calls,
-              (std::vector<std::string>{"create", "initialize", "cooperative", "createPrimary",
-                                        "setFormat", "playPrimary", "createStream", "lock",
-                                        "unlock", "setVolume", "setFrequency", "setPan",
-                                        "playStream"}));
+    EXPECT_EQ(fakeSound.calls, (std::vector<std::string>{
+                                   "create", "initialize", "cooperative", "createPrimary",
+                                   "setFormat", "playPrimary", "createStream", "lock", "unlock",
+                                   "setVolume", "setFrequency", "setPan", "playStream"}));
     EXPECT_EQ(fakeSound.cooperativeWindow, window);
     EXPECT_EQ(fakeSound.cooperativeLevel, 3u);
     EXPECT_EQ(fakeSound.primaryDescription.size, 20u);
@@ -159,7 +158,8 @@ TEST_F(StreamTest, ABlockAcrossTheEndOfTheRingIsWrittenInTwoRegions) {
     std::vector<std::uint8_t> block(1764);
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 3);
     EXPECT_EQ(mixer.writeStream(block.data(), 1764), 996u);
-    EXPECT_TRUE(std::equal(block.begin(), block.begin() + 768, fakeSound.ring.begin() + RING - 768));
+    EXPECT_TRUE(
+        std::equal(block.begin(), block.begin() + 768, fakeSound.ring.begin() + RING - 768));
     EXPECT_TRUE(std::equal(block.begin() + 768, block.end(), fakeSound.ring.begin()));
 }
 

@@ -35,7 +35,7 @@ WaveFormat stereoFormat() {
 }
 
 class SdlSoundTest : public ::testing::Test {
-protected:
+  protected:
     // One file per process: ctest runs the cases of this file side by side.
     std::string capture =
         ::testing::TempDir() + "sdl_sound_capture_" + std::to_string(getpid()) + ".raw";
@@ -79,7 +79,8 @@ TEST_F(SdlSoundTest, TheRingPlaysLoopingAndIsWrittenInOneOrTwoRegions) {
     EXPECT_EQ(secondSize, 0u);
     auto* bytes = static_cast<std::uint8_t*>(first);
     std::vector<std::uint8_t> pattern(RING);
-    for (std::uint32_t i = 0; i < RING; ++i) pattern[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    for (std::uint32_t i = 0; i < RING; ++i)
+        pattern[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
     std::copy(pattern.begin(), pattern.end(), bytes);
     EXPECT_EQ(bufferUnlock(stream, first, firstSize, second, secondSize), SOUND_OK);
 

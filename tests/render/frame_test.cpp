@@ -10,10 +10,8 @@
 namespace {
 
 class FrameTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(openGameWindow("RENDER TEST", 800, 600, 32, 0));
-    }
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(openGameWindow("RENDER TEST", 800, 600, 32, 0)); }
     static void TearDownTestSuite() { closeGameWindow(); }
     void SetUp() override { resizeView(800, 600); }
 };
