@@ -13,6 +13,12 @@ def is_shot_core(colour):
     return 195 <= r <= 215 and 220 <= g <= 240 and b >= 250
 
 
+def is_player_two_ship(colour):
+    # Player 2's ship is (1.0, 0.75, 0.5) in four shades: red leads, blue trails.
+    r, g, b = colour
+    return r >= 140 and r > g + 15 and g > b + 15
+
+
 def is_player_one_ship(colour):
     # Player 1's ship is (0.5, 1.0, 0.75) in four shades: green always leads.
     r, g, b = colour
@@ -62,6 +68,31 @@ class GameTest(unittest.TestCase):
         time.sleep(0.5)
         back = self.view("attract-again")
         self.assertTrue(title_shown(back), "no title after Esc")
+
+        self.server.press(self.window[0], "F12")
+        self.assertEqual(self.game.wait_exit(2.0), 0)
+
+
+    def player_two_pixels(self, view, x):
+        # The ship's base centre at world x, standing on the floor at y 545.
+        return view.count(x - 0.15, -5.05, x + 0.15, -5.4, 0.0, is_player_two_ship)[0]
+
+    def test_a_two_player_game_answers_the_keypad(self):
+        self.server.hold(self.window[0], "F2")
+        time.sleep(0.4)
+        start = self.view("two-players")
+        self.assertFalse(title_shown(start), "title still shown in a game")
+        self.assertGreater(self.ship_pixels(start), 20)
+        self.assertGreater(self.player_two_pixels(start, 7.23), 20)
+
+        # Keypad 1 walks player 2 to the left, 3 units a frame.
+        self.server.hold(self.window[0], "KP_1", seconds=0.7)
+        time.sleep(0.2)
+        moved = self.view("player-two-moved")
+        self.assertLess(self.player_two_pixels(moved, 7.23), 10)
+        left = max(range(20, 70), key=lambda tenth: self.player_two_pixels(moved, tenth / 10))
+        self.assertLess(left / 10, 6.9)
+        self.assertGreater(left / 10, 2.0)
 
         self.server.press(self.window[0], "F12")
         self.assertEqual(self.game.wait_exit(2.0), 0)
