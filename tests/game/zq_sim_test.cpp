@@ -200,6 +200,13 @@ const BadArguments BAD_ARGUMENTS[] = {
     {"MissingKeyFile", {"--seed", "1", "--frames", "3", "--keys", "/nonexistent/keys.txt"}},
 };
 
+TEST(ZqSimKeyFile, ADirectoryIsRefusedWithTheReason) {
+    const RunResult run = runSim({"--seed", "1", "--frames", "3", "--keys", "/"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("/: Is a directory"), std::string::npos) << run.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ZqSimBadArgumentsTest, ::testing::ValuesIn(BAD_ARGUMENTS),
                          [](const auto& info) { return std::string(info.param.name); });
 

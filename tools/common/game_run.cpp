@@ -162,7 +162,8 @@ bool readKeyFile(const char* tool, const char* path, std::vector<KeyEvent>& even
         if (c == EOF) break;
     }
     if (ok && std::ferror(file)) {
-        complain(tool, std::string(path) + ": read error");
+        // errno still tells why the read failed (a directory, for one).
+        complain(tool, std::string(path) + ": " + std::strerror(errno));
         ok = false;
     }
     std::fclose(file);
