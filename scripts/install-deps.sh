@@ -14,9 +14,10 @@ packages=(
   xvfb xfonts-base libglx-mesa0 xdotool imagemagick x11-utils libx11-dev python3 libasound2
 )
 
-# The Windows build and its tests under Wine, when asked for.
+# The Windows build and its tests under Wine, when asked for: the tests play the game's sound
+# into a throwaway PulseAudio server's null sink and record it back with parec.
 if [[ "${1:-}" == windows ]]; then
-  packages+=(g++-mingw-w64-x86-64 wine wine64)
+  packages+=(g++-mingw-w64-x86-64 wine wine64 pulseaudio pulseaudio-utils)
 fi
 
 missing=()

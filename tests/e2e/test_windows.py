@@ -1,5 +1,7 @@
-"""The Windows build under Wine: the same questions, picture and keys as the Linux build."""
+"""The Windows build under Wine: the same questions, picture, keys and sound as the Linux build."""
 
+import array
+import math
 import os
 import shutil
 import subprocess
@@ -10,6 +12,117 @@ import unittest
 from harness import TITLE, Game, View, XServer, playfield_problems, title_shown
 
 EXE = os.environ.get("ZQ_WINDOWS_GAME", "")
+MODULE_TOOL = os.environ.get("ZQ_MODULE", "zq-module")
+RATE = 44100
+SECONDS = 10
+TICKS = SECONDS * 50
+FRAMES = TICKS * 882
+# Wine's DirectSound plays a buffer made with the 3D flag as a sound at the listener's own
+# position: each channel keeps its own samples but at 1/sqrt(2) of their level (-3 dB). An 8-bit
+# sample b reaches the float device as (b - 128) / 128 / sqrt(2).
+THREE_D_GAIN = 1 / math.sqrt(2)
+
+
+def offline_render():
+    """The song's first SECONDS as the game mixes them: 8-bit unsigned stereo frames."""
+    with tempfile.NamedTemporaryFile(suffix=".raw") as out:
+        subprocess.run([MODULE_TOOL, "render", "--embedded", "--ticks", str(TICKS), "--raw",
+                        out.name], check=True)
+        return out.read()
+
+
+def first_sound(data, frame_bytes, silence):
+    """The first frame holding anything but the silence byte, or None."""
+    offset = len(data) - len(data.lstrip(silence))
+    return offset // frame_bytes if offset < len(data) else None
+
+
+def as_samples(data):
+    samples = array.array("f")
+    samples.frombytes(data[:len(data) // 8 * 8])
+    return samples
+
+
+class PulseServer:
+    """A PulseAudio server of the test's own on a private socket, with one null sink that takes
+    float stereo at the song's rate in real time; its monitor records what the sink plays."""
+
+    SINK = "zq_test"
+
+    def __init__(self, scratch):
+        self.scratch = tempfile.mkdtemp(prefix="pulse-", dir=scratch)
+        runtime = os.path.join(self.scratch, "runtime")
+        home = os.path.join(self.scratch, "home")
+        os.makedirs(runtime)
+        os.makedirs(home)
+        socket = os.path.join(runtime, "native")
+        client_config = os.path.join(self.scratch, "client.conf")
+        with open(client_config, "w") as config:
+            config.write("autospawn = no\n")
+        # What a client needs to reach this server and no other.
+        self.client_env = {"PULSE_SERVER": "unix:" + socket,
+                           "PULSE_CLIENTCONFIG": client_config}
+        server_env = {name: value for name, value in os.environ.items()
+                      if name not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")
+                      and not name.startswith("PULSE_")}
+        server_env.update(HOME=home, XDG_RUNTIME_DIR=runtime,
+                          XDG_CONFIG_HOME=os.path.join(home, "config"),
+                          XDG_STATE_HOME=os.path.join(home, "state"),
+                          PULSE_RUNTIME_PATH=os.path.join(runtime, "pulse"),
+                          PULSE_STATE_PATH=os.path.join(home, "state", "pulse"))
+        self.log_path = os.path.join(self.scratch, "pulseaudio.log")
+        with open(self.log_path, "w") as log:
+            # No start-up script: only the socket and the sink. The socket lies in a directory
+            # that only this user can enter, so it takes any client that reaches it.
+            self.process = subprocess.Popen(
+                ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                 "--use-pid-file=no", "--log-target=stderr",
+                 f"--load=module-native-protocol-unix socket={socket} auth-anonymous=1",
+                 f"--load=module-null-sink sink_name={self.SINK} rate={RATE} "
+                 "format=float32le channels=2"],
+                env=server_env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        self.recorder = self.recording = None
+        deadline = time.monotonic() + 30
+        while not self.answers():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise AssertionError(f"the PulseAudio server did not start:\n{self.log()}")
+            time.sleep(0.1)
+
+    def env(self):
+        return dict(os.environ, **self.client_env)
+
+    def answers(self):
+        return subprocess.run(["pactl", "info"], env=self.env(), capture_output=True,
+                              timeout=10).returncode == 0
+
+    def record(self, path):
+        """Records the sink's monitor as float32le stereo frames into path until stop."""
+        self.recording = path
+        with open(path, "wb") as output:
+            self.recorder = subprocess.Popen(
+                ["parec", f"--device={self.SINK}.monitor", "--format=float32le",
+                 f"--rate={RATE}", "--channels=2", "--raw", "--latency-msec=50"],
+                env=self.env(), stdin=subprocess.DEVNULL, stdout=output,
+                stderr=subprocess.DEVNULL)
+
+    def recorded(self):
+        with open(self.recording, "rb") as recording:
+            return recording.read()
+
+    def log(self):
+        with open(self.log_path) as log:
+            return log.read()
+
+    def stop(self):
+        for process in (self.recorder, self.process):
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
 
 
 def is_player_one_ship(colour):
@@ -37,9 +150,17 @@ class WindowsBuildTest(unittest.TestCase):
         os.makedirs(cls.silent_home)
         with open(os.path.join(cls.silent_home, ".asoundrc"), "w") as config:
             config.write("pcm.!default {\n  type hw\n  card 99\n}\n")
+        # Wine prefers a PulseAudio server when it reaches one: by default it reaches none (a
+        # socket that is not there, and no starting of a server of its own), so it plays
+        # through ALSA. The sound test gives it a server of its own.
+        no_pulse_config = os.path.join(cls.scratch, "no-pulse.conf")
+        with open(no_pulse_config, "w") as config:
+            config.write("autospawn = no\n")
+        cls.no_pulse = {"PULSE_SERVER": "unix:" + os.path.join(cls.scratch, "no-pulse-server"),
+                        "PULSE_CLIENTCONFIG": no_pulse_config}
         # No Mono or Gecko installers, no debug chatter: a bare Windows for one program.
-        cls.wine_env = {"WINEPREFIX": cls.prefix, "WINEDEBUG": "-all",
-                        "WINEDLLOVERRIDES": "mscoree,mshtml=", "HOME": cls.home}
+        cls.wine_env = dict(cls.no_pulse, WINEPREFIX=cls.prefix, WINEDEBUG="-all",
+                            WINEDLLOVERRIDES="mscoree,mshtml=", HOME=cls.home)
         server = XServer(1024, 768)
         try:
             subprocess.run(["wineboot", "-i"], env=dict(server.env, **cls.wine_env), check=True,
@@ -88,6 +209,56 @@ class WindowsBuildTest(unittest.TestCase):
 
         self.server.press(window[0], "F12")
         self.assertEqual(self.game.wait_exit(10.0), 0, self.game.log())
+
+    def test_the_song_reaches_the_sound_server_as_rendered(self):
+        reference = offline_render()
+        self.assertEqual(len(reference), FRAMES * 2)
+        song_start = first_sound(reference, 2, b"\x80")
+        pulse = PulseServer(self.scratch)
+        self.addCleanup(pulse.stop)
+        pulse.record(os.path.join(pulse.scratch, "played.raw"))
+
+        question = self.start(pulse.client_env)
+        self.server.press(question[0], "n")
+        window = self.server.wait_for_window(TITLE, timeout=30)
+        # The sink plays in real time: wait for the song's first seconds and half a second more,
+        # or for half a minute of nothing but silence.
+        shown = time.monotonic()
+        while time.monotonic() < shown + 90:
+            played = pulse.recorded()
+            start = first_sound(played, 8, b"\0")
+            if start is None and time.monotonic() > shown + 30:
+                break
+            if start is not None and len(played) // 8 >= start + FRAMES + RATE // 2:
+                break
+            time.sleep(0.5)
+        self.assertFalse([w for w in self.server.windows() if w[1] == "ERROR"])
+        self.server.press(window[0], "F12")
+        self.assertEqual(self.game.wait_exit(10.0), 0, self.game.log())
+        pulse.stop()
+
+        played = as_samples(pulse.recorded())
+        start = first_sound(played.tobytes(), 8, b"\0")
+        if start is None:
+            self.fail(f"only silence reached the sound server ({len(played) / 2 / RATE:.1f} s "
+                      "recorded)")
+        # Both begin with silence while the replay counts in; line them up at the first sound.
+        start -= song_start
+        self.assertGreaterEqual(start, 0, "the recording begins inside the song")
+        self.assertGreaterEqual(len(played) // 2, start + FRAMES,
+                                f"only {(len(played) // 2 - start) / RATE:.2f} s of the song "
+                                "were recorded")
+        # Every sample, scaled back to the 8-bit steps, lands on the rendered one.
+        steps_per_unit = 128 / THREE_D_GAIN
+        for index in range(start * 2, (start + FRAMES) * 2):
+            heard = played[index] * steps_per_unit
+            expected = reference[index - start * 2] - 128
+            if round(heard) != expected:
+                frame = index // 2 - start
+                channel = ("left", "right")[index % 2]
+                self.fail(f"the played sound differs from the render at frame {frame} "
+                          f"({frame / RATE:.3f} s into the song), {channel} channel: "
+                          f"{heard:.4f} steps where the render has {expected}")
 
     def test_without_a_sound_device_the_game_says_so_once_and_plays_on(self):
         question = self.start({"HOME": self.silent_home})
