@@ -1,5 +1,8 @@
 #include "audio/audio_mixer.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -14,6 +17,110 @@ inline int scaledOffset(std::uint8_t byte, std::int32_t volume) {
     std::int64_t product = std::int64_t{byte - 128} * volume;
     std::uint8_t output = static_cast<std::uint8_t>((product >> 6) + 128);
     return output - 128;
+}
+
+// Records where a voice's level changes over the block, stepping its phase one frame at a time:
+// changes[f] is what the level adds from frame f on.
+void mixVoiceFrameByFrame(MixerVoice& voice, std::int32_t* changes) {
+    int offset = scaledOffset(voice.currentByte(), voice.volume);
+    changes[0] += offset;
+    double phase = voice.phase;
+    const double step = voice.step;
+    for (int frame = 1; frame <= FRAMES_PER_TICK; ++frame) {
+        phase += 1.0;
+        if (phase < step) continue;
+        phase -= step;
+        if (!voice.advance()) {
+            changes[frame] -= offset;
+            break;
+        }
+        const int next = scaledOffset(voice.currentByte(), voice.volume);
+        changes[frame] += next - offset;
+        offset = next;
+    }
+    voice.phase = phase;
+}
+
+// The exponent of the lowest set bit of a positive finite double.
+int lowestBitExponent(double value) {
+    int exponent = 0;
+    double fraction = std::frexp(value, &exponent);
+    auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    return exponent - 53 + std::countr_zero(significand);
+}
+
+// The double nearest to a whole number, as a whole number (ties to even, as the hardware does).
+std::int64_t nearestDouble(std::int64_t value) {
+    return static_cast<std::int64_t>(static_cast<double>(value));
+}
+
+// The same changes as mixVoiceFrameByFrame, without stepping the phase frame by frame, which is a
+// chain of dependent additions and costs more than the mixing itself. The phase is counted in
+// whole units of the finest bit that the phase, the step and 1.0 use. While every sum stays
+// below 2^53 units the double additions are exact, so the frame at which the voice moves on
+// for the k-th time follows from k alone, and the level is recorded only where it changes.
+// Returns false, having changed nothing, for a voice whose phase this cannot count exactly: a
+// step below one frame, or one so close under a power of two that adding 1.0 rounds.
+bool mixVoiceInRuns(MixerVoice& mixerVoice, std::int32_t* changes) {
+    const double step = mixerVoice.step;
+    const double phase = mixerVoice.phase;
+    if (!(step >= 1.0) || !(phase >= 0.0) || !(phase < 0x1p52)) return false;
+    int unit = std::min(lowestBitExponent(step), 0);
+    if (phase != 0.0) unit = std::min(unit, lowestBitExponent(phase));
+    // With a step of at least 1.0, finer units would put the step beyond 2^53 of them.
+    if (unit < -52) return false;
+    const double stepUnits = std::ldexp(step, -unit);
+    const double phaseUnits = std::ldexp(phase, -unit);
+    const int shift = -unit; // 1.0 in units
+    const std::int64_t one = std::int64_t{1} << shift;
+    if (stepUnits + static_cast<double>(one) > 0x1p53 || phaseUnits >= 0x1p62) return false;
+    const auto stepCount = static_cast<std::int64_t>(stepUnits);
+    auto count = static_cast<std::int64_t>(phaseUnits);
+
+    // A copy the compiler can keep in registers, since the level stores cannot alias it.
+    MixerVoice voice = mixerVoice;
+    int offset = scaledOffset(voice.currentByte(), voice.volume);
+    changes[0] += offset;
+    // Moves the voice on by a byte from frame `frame` on; false when a one-shot sample ended.
+    auto moveOn = [&](std::int64_t frame) {
+        if (!voice.advance()) {
+            changes[frame] -= offset;
+            return false;
+        }
+        const int next = scaledOffset(voice.currentByte(), voice.volume);
+        changes[frame] += next - offset;
+        offset = next;
+        return true;
+    };
+
+    // A phase left at or above a step that has just shrunk moves on one byte a frame until it
+    // is below the step again; these sums can round, as the double ones do.
+    int frame = 0;
+    bool playing = true;
+    while (count >= stepCount && frame < FRAMES_PER_TICK) {
+        count = nearestDouble(nearestDouble(count + one) - stepCount);
+        playing = moveOn(++frame);
+        if (!playing) break;
+    }
+    if (playing && frame < FRAMES_PER_TICK) {
+        // Below the step the k-th move comes at the first frame whose sum reaches k steps.
+        std::int64_t reach = (std::int64_t{frame} << shift) - count; // k steps minus the phase
+        for (;;) {
+            reach += stepCount;
+            const std::int64_t movesAt = (reach + one - 1) >> shift;
+            if (movesAt > FRAMES_PER_TICK) {
+                count = (std::int64_t{FRAMES_PER_TICK} << shift) - (reach - stepCount);
+                break;
+            }
+            if (!moveOn(movesAt)) {
+                count = (movesAt << shift) - reach;
+                break;
+            }
+        }
+    }
+    voice.phase = std::ldexp(static_cast<double>(count), unit);
+    mixerVoice = voice;
+    return true;
 }
 
 } // namespace
@@ -243,36 +350,36 @@ bool AudioMixer::setVoicePan(std::int16_t voice, std::int32_t pan) {
 
 // Mixing runs voice by voice over the whole block rather than frame by frame: a voice's state
 // depends only on itself, and integer sums do not care about order, so the bytes are the same
-// as calling MixerVoice::nextFrame for every voice in every frame. The divisor is a constant
-// for the usual four voices, which keeps the truncating division cheap.
+// as calling MixerVoice::nextFrame for every voice in every frame. A voice's level changes only
+// when it moves on a byte, so each voice records just those changes and one running sum per
+// side turns them into levels. The divisor is a constant for the usual four voices, which keeps
+// the truncating division cheap.
 template <int FixedVoiceCount> void AudioMixer::mixFrames(int divisor) {
-    std::int32_t sums[2][FRAMES_PER_TICK] = {};
+    // Each side's level is recorded where it changes, then summed up frame by frame.
+    std::int32_t levels[2][FRAMES_PER_TICK + 1] = {};
     for (int v = 0; v < voiceCount; ++v) {
         MixerVoice& voice = voices[v];
         if (voice.active == 0 || voice.data == nullptr) continue;
-        std::int32_t* side = sums[voice.onLeft == 1 ? 0 : 1];
-        int offset = scaledOffset(voice.currentByte(), voice.volume);
-        double phase = voice.phase;
-        const double step = voice.step;
-        for (int frame = 0; frame < FRAMES_PER_TICK; ++frame) {
-            side[frame] += offset;
-            phase += 1.0;
-            if (phase < step) continue;
-            phase -= step;
-            if (!voice.advance()) break;
-            offset = scaledOffset(voice.currentByte(), voice.volume);
-        }
-        voice.phase = phase;
+        std::int32_t* changes = levels[voice.onLeft == 1 ? 0 : 1];
+        if (!mixVoiceInRuns(voice, changes)) mixVoiceFrameByFrame(voice, changes);
     }
     if constexpr (FixedVoiceCount != 0) divisor = FixedVoiceCount;
+    std::int32_t left = 0, right = 0;
+    for (int frame = 0; frame < FRAMES_PER_TICK; ++frame) {
+        left += levels[0][frame];
+        right += levels[1][frame];
+        levels[0][frame] = left;
+        levels[1][frame] = right;
+    }
+    std::uint8_t* out = mixBuffer;
     if (stereo) {
         for (int frame = 0; frame < FRAMES_PER_TICK; ++frame) {
-            mixBuffer[2 * frame] = static_cast<std::uint8_t>(sums[0][frame] / divisor + 128);
-            mixBuffer[2 * frame + 1] = static_cast<std::uint8_t>(sums[1][frame] / divisor + 128);
+            out[2 * frame] = static_cast<std::uint8_t>(levels[0][frame] / divisor + 128);
+            out[2 * frame + 1] = static_cast<std::uint8_t>(levels[1][frame] / divisor + 128);
         }
     } else {
         for (int frame = 0; frame < FRAMES_PER_TICK; ++frame) {
-            mixBuffer[frame] = static_cast<std::uint8_t>(sums[0][frame] / divisor + 128);
+            out[frame] = static_cast<std::uint8_t>(levels[0][frame] / divisor + 128);
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -265,22 +267,53 @@ TEST_F(Mixer, MonoPutsEveryPannedVoiceLeftAndDropsRightVoices) {
 }
 
 // The block mix must give exactly the bytes of calling nextFrame on every voice in every frame.
-TEST(MixerBlocks, MatchFrameByFrameMixingForRandomVoices) {
+// Plays a mixer tick by tick next to copies of its voices stepped frame by frame through
+// MixerVoice::nextFrame, changing the voices before each tick as `change` says; every block,
+// position and phase (to the last bit) must be the same.
+void expectFrameByFrameMixing(std::int16_t voiceCount, std::uint8_t stereo, int ticks,
+                              const std::function<void(AudioMixer&, int tick)>& change) {
     std::vector<std::uint8_t> image = mixerModuleImage();
     Module module(image.data());
     ASSERT_EQ(module.load(), 0);
+    AudioMixer mixer(nullptr, &module);
+    ASSERT_TRUE(mixer.createVoices(voiceCount, stereo));
+    CapturingStream stream;
+    mixer.setStream(&stream);
+    std::vector<MixerVoice> reference(voiceCount);
+    for (int tick = 0; tick < ticks; ++tick) {
+        change(mixer, tick);
+        for (std::int16_t v = 0; v < voiceCount; ++v) reference[v] = *mixer.getVoice(v);
+        ASSERT_TRUE(mixer.mixTick());
+        std::vector<std::uint8_t> expected;
+        for (int frame = 0; frame < FRAMES_PER_TICK; ++frame) {
+            int left = 0, right = 0;
+            for (auto& voice : reference) {
+                std::uint8_t l, r;
+                voice.nextFrame(l, r);
+                left += l - 128;
+                right += r - 128;
+            }
+            expected.push_back(static_cast<std::uint8_t>(left / voiceCount + 128));
+            if (stereo) expected.push_back(static_cast<std::uint8_t>(right / voiceCount + 128));
+        }
+        ASSERT_EQ(stream.blocks.back(), expected) << "tick " << tick;
+        for (std::int16_t v = 0; v < voiceCount; ++v) {
+            ASSERT_EQ(mixer.getVoice(v)->position, reference[v].position) << "tick " << tick;
+            ASSERT_EQ(mixer.getVoice(v)->phase, reference[v].phase) << "tick " << tick;
+            ASSERT_EQ(mixer.getVoice(v)->active, reference[v].active) << "tick " << tick;
+        }
+        stream.blocks.clear();
+    }
+}
+
+TEST(MixerBlocks, MatchFrameByFrameMixingForRandomVoices) {
     std::mt19937 random(1234);
     std::uint8_t block[32];
     for (auto& byte : block) byte = static_cast<std::uint8_t>(random());
     for (std::int16_t voiceCount : {std::int16_t{4}, std::int16_t{3}}) {
         for (std::uint8_t stereo : {std::uint8_t{1}, std::uint8_t{0}}) {
-            AudioMixer mixer(nullptr, &module);
-            ASSERT_TRUE(mixer.createVoices(voiceCount, stereo));
-            CapturingStream stream;
-            mixer.setStream(&stream);
-            std::vector<MixerVoice> reference(voiceCount);
-            for (int tick = 0; tick < 40; ++tick) {
-                for (std::int16_t v = 0; v < voiceCount; ++v) {
+            expectFrameByFrameMixing(voiceCount, stereo, 40, [&](AudioMixer& mixer, int) {
+                for (std::int16_t v = 0; v < mixer.getVoiceCount(); ++v) {
                     const int choice = static_cast<int>(random() % 8);
                     const int frequency = static_cast<int>(random() % 70000) - 100;
                     if (choice == 0)
@@ -291,30 +324,51 @@ TEST(MixerBlocks, MatchFrameByFrameMixingForRandomVoices) {
                     if (choice == 3) mixer.setVoiceRepeat(v, block, 0, 32);
                     if (choice == 4) mixer.setVoicePan(v, static_cast<int>(random() % 3) - 1);
                     if (choice == 5) mixer.stopVoice(v);
-                    reference[v] = *mixer.getVoice(v);
                 }
-                ASSERT_TRUE(mixer.mixTick());
-                std::vector<std::uint8_t> expected;
-                for (int frame = 0; frame < FRAMES_PER_TICK; ++frame) {
-                    int left = 0, right = 0;
-                    for (auto& voice : reference) {
-                        std::uint8_t l, r;
-                        voice.nextFrame(l, r);
-                        left += l - 128;
-                        right += r - 128;
-                    }
-                    expected.push_back(static_cast<std::uint8_t>(left / voiceCount + 128));
-                    if (stereo)
-                        expected.push_back(static_cast<std::uint8_t>(right / voiceCount + 128));
+            });
+        }
+    }
+}
+
+// Long notes whose frequency moves a little every tick (as under vibrato) or jumps between
+// three values (as under arpeggio), around rates whose step lies just below a power of two,
+// where adding a frame to the phase rounds, and around ordinary ones. Over thousands of ticks
+// the phase passes through every kind of value that the block mixing must reproduce.
+TEST(MixerBlocks, MatchFrameByFrameMixingForLongNotesUnderVibratoAndArpeggio) {
+    struct Case {
+        const char* name;
+        int frequencies[4]; // the centre of each voice's note
+        int depth;          // vibrato swing, or 0 for the arpeggio below
+        int ratios[3];      // the arpeggio's three frequencies, in percent of the centre
+    };
+    const Case cases[] = {
+        {"ordinary vibrato", {8287, 13000, 3100, 21000}, 40, {}},
+        {"steps just below powers of two", {44100 * 4 / 15, 44100 * 8 / 31, 44099, 22051}, 25, {}},
+        {"arpeggio", {8287, 11025, 6000, 16574}, 0, {100, 126, 150}},
+        {"arpeggio below powers of two", {14701, 6301, 23000, 2941}, 0, {100, 126, 150}},
+        // Leaps up to many times the frequency leave the phase several steps high.
+        {"leaps", {1201, 2939, 883, 4409}, 0, {100, 430, 970}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectFrameByFrameMixing(4, 1, 1500, [&](AudioMixer& mixer, int tick) {
+            for (std::int16_t v = 0; v < 4; ++v) {
+                int frequency = c.frequencies[v];
+                if (c.depth != 0) {
+                    frequency += static_cast<int>(c.depth * std::sin((tick + 7 * v) * 0.37));
+                } else {
+                    frequency = frequency * c.ratios[(tick + v) % 3] / 100;
                 }
-                ASSERT_EQ(stream.blocks.back(), expected) << "tick " << tick;
-                for (std::int16_t v = 0; v < voiceCount; ++v) {
-                    EXPECT_EQ(mixer.getVoice(v)->position, reference[v].position);
-                    EXPECT_EQ(mixer.getVoice(v)->phase, reference[v].phase);
-                    EXPECT_EQ(mixer.getVoice(v)->active, reference[v].active);
+                if (tick % 300 == 0) {
+                    // The looping sample and the synth wave, so the notes go on for ever.
+                    mixer.startVoice(v, static_cast<std::uint8_t>(v % 2 == 0 ? 2 : 3), frequency,
+                                     64);
+                    mixer.setVoicePan(v, v == 0 || v == 3 ? -10000 : 10000);
+                } else {
+                    mixer.setVoiceFrequency(v, frequency);
                 }
             }
-        }
+        });
     }
 }
 
