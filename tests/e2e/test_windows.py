@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from harness import TITLE, Game, View, XServer, playfield_problems, title_shown
+from harness import ARTIFACTS, TITLE, Game, View, XServer, playfield_problems, title_shown
 
 EXE = os.environ.get("ZQ_WINDOWS_GAME", "")
 MODULE_TOOL = os.environ.get("ZQ_MODULE", "zq-module")
@@ -218,7 +218,12 @@ class WindowsBuildTest(unittest.TestCase):
         self.addCleanup(pulse.stop)
         pulse.record(os.path.join(pulse.scratch, "played.raw"))
 
-        question = self.start(pulse.client_env)
+        # Wine's sound threads share the two cores with the frames that the game draws in
+        # software, and now and then they are late: with the 25 ms or so of sound that Wine's stream
+        # keeps queued by default, the server then plays 5 or 10 ms of silence and the song goes
+        # on from a later point. Asked for 100 ms of latency, the server keeps some 65 ms queued,
+        # which outlasts such a delay even with the other core busy; what Wine plays is the same.
+        question = self.start(dict(pulse.client_env, PULSE_LATENCY_MSEC="100"))
         self.server.press(question[0], "n")
         window = self.server.wait_for_window(TITLE, timeout=30)
         # The sink plays in real time: wait for the song's first seconds and half a second more,
@@ -256,9 +261,12 @@ class WindowsBuildTest(unittest.TestCase):
             if round(heard) != expected:
                 frame = index // 2 - start
                 channel = ("left", "right")[index % 2]
+                kept = os.path.join(ARTIFACTS, "windows-played.raw")
+                shutil.copyfile(pulse.recording, kept)
                 self.fail(f"the played sound differs from the render at frame {frame} "
                           f"({frame / RATE:.3f} s into the song), {channel} channel: "
-                          f"{heard:.4f} steps where the render has {expected}")
+                          f"{heard:.4f} steps where the render has {expected} (the recording, "
+                          f"float32le stereo at {RATE} Hz, is kept as {kept})")
 
     def test_without_a_sound_device_the_game_says_so_once_and_plays_on(self):
         question = self.start({"HOME": self.silent_home})
