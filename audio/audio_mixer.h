@@ -40,12 +40,13 @@ struct MixerVoice {
     void nextFrame(std::uint8_t& left, std::uint8_t& right);
 
     // The source byte at the current position, from the repeat block where it covers it.
-    std::uint8_t currentByte() const {
-        std::uint32_t inBlock = std::uint32_t{position} - blockStart;
-        if (blockLength != 0 && position >= blockStart && inBlock < blockLength) {
+    std::uint8_t currentByte() const { return byteAt(position); }
+    std::uint8_t byteAt(std::uint16_t at) const {
+        std::uint32_t inBlock = std::uint32_t{at} - blockStart;
+        if (blockLength != 0 && at >= blockStart && inBlock < blockLength) {
             return blockData[inBlock];
         }
-        return data[position];
+        return data[at];
     }
     // Moves on by one byte: loops, or ends a one-shot sample. Returns false when it ended.
     bool advance() {

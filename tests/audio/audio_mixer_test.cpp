@@ -28,6 +28,8 @@ std::vector<std::uint8_t> mixerModuleImage() {
     for (int i = 0; i < 200; ++i) ramp[i] = static_cast<std::int8_t>(i - 100);
     std::vector<std::uint8_t> wave(64);
     for (int i = 0; i < 64; ++i) wave[i] = static_cast<std::uint8_t>(i * 4);
+    std::vector<std::int8_t> longLoop(800);
+    for (int i = 0; i < 800; ++i) longLoop[i] = static_cast<std::int8_t>(i * 37);
     SynthRecord synth;
     synth.waveWords = 32;
     return ModuleBuilder()
@@ -35,6 +37,8 @@ std::vector<std::uint8_t> mixerModuleImage() {
         .sample(2, SampleRecord{"loop", ramp, 100, 25, 64})
         .synth(3, synth)
         .sample(4, SampleRecord{"empty", {}, 0, 0, 64})
+        .sample(5, SampleRecord{"long loop", longLoop, 10, 350, 64})
+        .sample(6, SampleRecord{"lowest", std::vector<std::int8_t>(64, -128), 0, 32, 64})
         .waveTable(0, wave)
         .step(1)
         .build();
@@ -310,14 +314,16 @@ TEST(MixerBlocks, MatchFrameByFrameMixingForRandomVoices) {
     std::mt19937 random(1234);
     std::uint8_t block[32];
     for (auto& byte : block) byte = static_cast<std::uint8_t>(random());
-    for (std::int16_t voiceCount : {std::int16_t{4}, std::int16_t{3}}) {
+    // More than 255 voices no longer fit both sides' sums into one 32-bit word.
+    for (std::int16_t voiceCount : {std::int16_t{4}, std::int16_t{3}, std::int16_t{300}}) {
         for (std::uint8_t stereo : {std::uint8_t{1}, std::uint8_t{0}}) {
-            expectFrameByFrameMixing(voiceCount, stereo, 40, [&](AudioMixer& mixer, int) {
+            const int ticks = voiceCount > 255 ? 6 : 40;
+            expectFrameByFrameMixing(voiceCount, stereo, ticks, [&](AudioMixer& mixer, int) {
                 for (std::int16_t v = 0; v < mixer.getVoiceCount(); ++v) {
                     const int choice = static_cast<int>(random() % 8);
                     const int frequency = static_cast<int>(random() % 70000) - 100;
                     if (choice == 0)
-                        mixer.startVoice(v, static_cast<std::uint8_t>(1 + random() % 4), frequency,
+                        mixer.startVoice(v, static_cast<std::uint8_t>(1 + random() % 5), frequency,
                                          static_cast<int>(random() % 80));
                     if (choice == 1) mixer.setVoiceFrequency(v, frequency);
                     if (choice == 2) mixer.setVoiceVolume(v, static_cast<int>(random() % 80));
@@ -327,6 +333,19 @@ TEST(MixerBlocks, MatchFrameByFrameMixingForRandomVoices) {
                 }
             });
         }
+    }
+}
+
+TEST(MixerBlocks, ManyVoicesAtTheirLowestSumWithoutWrapping) {
+    // 300 voices at -128 each reach -38,400 on one side, beyond a 16-bit sum.
+    for (std::uint8_t stereo : {std::uint8_t{1}, std::uint8_t{0}}) {
+        expectFrameByFrameMixing(300, stereo, 2, [](AudioMixer& mixer, int tick) {
+            if (tick != 0) return;
+            for (std::int16_t v = 0; v < mixer.getVoiceCount(); ++v) {
+                mixer.setVoicePan(v, -10000);
+                mixer.startVoice(v, 6, 8000 + v, 64);
+            }
+        });
     }
 }
 
