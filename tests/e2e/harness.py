@@ -177,9 +177,13 @@ class Game:
         return self.output.read().decode(errors="replace")
 
     def kill(self):
+        """Ends the game if it still runs and lets go of its files; the last thing a test does."""
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        self.output.close()
+        if hasattr(self, "audio"):
+            self.audio.close()
 
 
 def project(x, y, z):
