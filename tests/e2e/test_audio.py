@@ -73,6 +73,7 @@ class AudioTest(unittest.TestCase):
 
     def test_the_song_plays_unbroken_while_the_other_core_is_busy(self):
         busy = subprocess.Popen(["python3", "-c", "while True: pass"])
+        self.addCleanup(busy.wait)  # cleanups run last first: killed, then reaped
         self.addCleanup(busy.kill)
         self.assert_plays_the_song()
 
