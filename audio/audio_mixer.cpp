@@ -58,6 +58,14 @@ template <typename Word> void mixVoiceFrameByFrame(MixerVoice& voice, LevelChang
 // Loops up to this many bytes are mixed from a table of their levels.
 constexpr int MAX_TABLED_LOOP = 256;
 
+// Where a voice without a repeat block turns back to its loop or ends: the loop's end, or the
+// sample's; zero when the loop's end lies beyond the 16-bit position, which then wraps first.
+std::uint32_t plainEnd(const MixerVoice& voice) {
+    if (voice.repeatLength <= 2) return voice.length;
+    const std::uint32_t loopEnd = std::uint32_t{voice.repeatStart} + voice.repeatLength;
+    return loopEnd <= UINT16_MAX ? loopEnd : 0;
+}
+
 // The exponent of the lowest set bit of a positive finite double.
 int lowestBitExponent(double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
@@ -153,6 +161,30 @@ template <typename Word> bool mixVoiceInRuns(MixerVoice& mixerVoice, LevelChange
                 offset = next;
             }
             voice.position = static_cast<std::uint16_t>(voice.repeatStart + index);
+        } else if (voice.blockLength == 0 && voice.position < plainEnd(voice)) {
+            // A long loop or a one-shot sample read straight from its bytes: the same moves as
+            // MixerVoice::advance, without the repeat block to look for.
+            const std::uint8_t* bytes = voice.data;
+            const bool loops = voice.repeatLength > 2;
+            const std::uint32_t end = plainEnd(voice);
+            std::uint32_t position = voice.position;
+            for (;;) {
+                reach += stepCount;
+                movesAt = reach >> shift;
+                if (movesAt > FRAMES_PER_TICK) break;
+                if (++position >= end) {
+                    if (!loops) {
+                        voice.active = 0;
+                        changes.add(movesAt, static_cast<Word>(0 - offset));
+                        break;
+                    }
+                    position = voice.repeatStart;
+                }
+                const Word next = changes.placed(scaledOffset(bytes[position], voice.volume));
+                changes.add(movesAt, static_cast<Word>(next - offset));
+                offset = next;
+            }
+            voice.position = static_cast<std::uint16_t>(position);
         } else {
             for (;;) {
                 reach += stepCount;
