@@ -1,0 +1,81 @@
+// Playing the music allocates nothing once it has started: a minute of the game's song is
+// replayed and mixed with the program's allocation functions counting.
+#include "assets/song/song_data.h"
+#include "audio/audio_mixer.h"
+#include "music/module.h"
+#include "music/song_player.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+bool counting = false;
+int allocations = 0;
+
+void* allocate(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (counting) ++allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (counting) ++allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+TEST(NoAllocation, ReplayingAndMixingAMinuteOfTheSongAllocatesNothing) {
+    std::vector<std::uint8_t> image(SONG_IMAGE, SONG_IMAGE + SONG_IMAGE_SIZE);
+    Module module(image.data());
+    ASSERT_EQ(module.load(), 0);
+    SongPlayer player(&module, nullptr, 1);
+    ASSERT_EQ(player.startReplay(), 0);
+    AudioMixer* mixer = player.getMixer();
+    ASSERT_NE(mixer, nullptr);
+
+    counting = true;
+    int loud = 0;
+    for (int tick = 0; tick < 3000; ++tick) {
+        player.tick();
+        mixer->mixTick();
+        if (mixer->getMixBuffer()[0] != 128) ++loud;
+    }
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(loud, 1000); // the song really played
+}
+
+} // namespace
