@@ -3,7 +3,7 @@
 // what its notes (docs/song.md) say it uses.
 #include "assets/song/song_data.h"
 #include "music/module.h"
-#include "tools/songtext/song_layout.h"
+#include "music/module_layout.h"
 #include "tools/songtext/song_text.h"
 #include "tools/zq-module/module_tool.h"
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace sl = songlayout;
+namespace sl = music::layout;
 
 namespace {
 

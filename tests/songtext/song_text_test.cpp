@@ -1,6 +1,6 @@
 // The song text compiler and writer: the bytes a text compiles to, the faults it reports, and
 // the promise that writing any module back as text and compiling it gives the same bytes.
-#include "tools/songtext/song_layout.h"
+#include "music/module_layout.h"
 #include "tools/songtext/song_text.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace songlayout;
+using namespace music::layout;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Song text to module bytes: a tokenizer that keeps line and column of every token, and a
 // parser that fills the sections of the image as it reads the statements.
-#include "tools/songtext/song_layout.h"
+#include "music/module_layout.h"
 #include "tools/songtext/song_text.h"
 #include "tools/songtext/sound_shapes.h"
 
@@ -13,7 +13,7 @@
 #include <map>
 #include <optional>
 
-using namespace songlayout;
+using namespace music::layout;
 
 namespace {
 

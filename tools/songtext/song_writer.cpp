@@ -1,6 +1,6 @@
 // Module bytes to song text. Everything is written explicitly (tables and sample data as
 // values, every instrument field by name), so the text compiles back to the same bytes.
-#include "tools/songtext/song_layout.h"
+#include "music/module_layout.h"
 #include "tools/songtext/song_text.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-using namespace songlayout;
+using namespace music::layout;
 
 namespace {
 

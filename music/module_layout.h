@@ -1,10 +1,11 @@
-// The byte layout of a module image as the song text tools read and write it: header, 15
-// instrument records, sequence, patterns, wave tables and sample data, big-endian.
+// The byte layout of a module image, as the loader, the song compiler and the writer read and
+// write it: header, 15 instrument records, sequence, patterns, wave tables and sample data,
+// big-endian.
 #pragma once
 
 #include <cstdint>
 
-namespace songlayout {
+namespace music::layout {
 
 constexpr int TITLE_SIZE = 26;
 constexpr int TAG_OFFSET = 26;
@@ -76,4 +77,4 @@ inline void write16(std::uint8_t* bytes, unsigned value) {
     bytes[1] = static_cast<std::uint8_t>(value);
 }
 
-} // namespace songlayout
+} // namespace music::layout
