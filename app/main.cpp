@@ -4,10 +4,10 @@
 #ifdef _WIN32
 #include <windows.h>
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    return programMain();
+    return app::programMain();
 }
 #else
 int main() {
-    return programMain();
+    return app::programMain();
 }
 #endif

@@ -4,6 +4,8 @@
 #include "app/window.h"
 #include "audio/music_service.h"
 
+namespace app {
+
 using namespace platform;
 
 int programMain() {
@@ -31,3 +33,5 @@ int programMain() {
     closeGameWindow();
     return static_cast<int>(message.wParam);
 }
+
+} // namespace app

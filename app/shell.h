@@ -3,12 +3,12 @@
 
 #include "platform/platform.h"
 
+namespace app {
+
 // One byte per virtual-key code, 1 while the key is down. Written only by windowProc.
 extern unsigned char KeyState[256];
 // 1 while the game window is not minimized; frames are drawn only then.
 extern unsigned char windowActive;
-// Degrees every ship is turned by; advanced by 9.3 after each drawn frame.
-extern float spinAngle;
 
 // The identifier of the frame timer on the game window.
 constexpr unsigned FRAME_TIMER_ID = 1;
@@ -18,7 +18,12 @@ int programMain();
 
 platform::LResult windowProc(platform::WindowHandle window, unsigned message,
                              platform::WParam wParam, platform::LParam lParam);
+// One frame: the frame's start, then drawScene.
 void renderFrame();
+// The game reads the keys and takes its step, drawing as it goes; then the ships turn on.
 void drawScene();
-// Adds one frame's turn to spinAngle, keeping it at or below 360.
-void advanceSpinAngle();
+// Seeds the game's random generator from the calendar time and resets the game, so the attract
+// mode has balls to show: the one start-up game of the run.
+void startFirstGame();
+
+} // namespace app

@@ -4,6 +4,8 @@
 #include "app/window.h"
 #include "app/shell.h"
 
+namespace app {
+
 using namespace platform;
 
 WindowContext windowContext;
@@ -155,3 +157,5 @@ void closeGameWindow() {
     if (!unregisterClass(WINDOW_CLASS_NAME, windowContext.instanceHandle))
         tellShutdownError("Could Not Unregister Class.");
 }
+
+} // namespace app

@@ -1,7 +1,9 @@
-// The game window, its OpenGL context and the fixed OpenGL state.
+// The game window with its OpenGL context, the view and the set-up once the context is current.
 #pragma once
 
 #include "platform/platform.h"
+
+namespace app {
 
 struct WindowContext {
     platform::InstanceHandle instanceHandle = nullptr;
@@ -22,7 +24,10 @@ constexpr const char* WINDOW_CLASS_NAME = "OpenGL";
 bool openGameWindow(const char* title, int width, int height, int bitsPerPixel,
                     unsigned char fullscreen);
 void closeGameWindow();
+// The projection for a client area of width by height; a height of 0 counts as 1.
 void resizeView(int width, int height);
+// The set-up once the context is current, in this order: the fixed OpenGL state, the swap
+// interval, the font texture, the first game. False when the context cannot draw.
 bool initGLState();
 void loadSwapControl();
 void setVSync(unsigned char on);
@@ -30,3 +35,5 @@ void setVSync(unsigned char on);
 // The records openGameWindow asks the platform for; kept apart so they can be checked.
 platform::PixelFormatDescriptor gamePixelFormat(int bitsPerPixel);
 platform::DisplayMode gameDisplayMode(int width, int height, int bitsPerPixel);
+
+} // namespace app

@@ -3,6 +3,8 @@
 #include "app/window.h"
 #include "platform/keys.h"
 
+namespace app {
+
 using namespace platform;
 
 namespace {
@@ -48,3 +50,5 @@ LResult windowProc(WindowHandle window, unsigned message, WParam wParam, LParam 
         return defWindowProc(window, message, wParam, lParam);
     }
 }
+
+} // namespace app

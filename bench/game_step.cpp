@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace game;
+
 namespace {
 
 // A two-player game just after wave 11 has been released.

@@ -1,9 +1,11 @@
 #include "game/game.h"
 
+#include "game/draw.h"
 #include "platform/keys.h"
-#include "render/draw.h"
 
 #include <cmath>
+
+namespace game {
 
 using namespace platform;
 
@@ -104,6 +106,10 @@ bool shipGone(const PlayerShip& ship) {
     return ship.lives <= 0 && ship.x >= SHIP_GONE_X;
 }
 
+void drawScoreLine() {
+    drawScores(gameState.ships[0].score, gameState.ships[1].score, gameState.onePlayer != 0);
+}
+
 } // namespace
 
 void seedRandom(std::uint32_t seed) {
@@ -197,7 +203,7 @@ void stepGame() {
         releaseWave();
         updateBalls();
         updateShots();
-        drawScores();
+        drawScoreLine();
         const bool over = gameState.onePlayer
                               ? shipGone(gameState.ships[0])
                               : shipGone(gameState.ships[0]) && shipGone(gameState.ships[1]);
@@ -205,7 +211,7 @@ void stepGame() {
         return;
     }
     drawPlayfieldFrame();
-    drawScores();
+    drawScoreLine();
     updateBalls();
     if (gameState.showCreditsScreen)
         drawCreditsScreen();
@@ -348,3 +354,5 @@ void parkBall(int index) {
     ball.dx = drawDirection();
     ball.phaseStep = drawPhaseStep();
 }
+
+} // namespace game

@@ -1,9 +1,11 @@
 // The game: one record holding a game, the key mapping and the per-frame step. The step draws
-// nothing itself; at fixed points it calls the drawing of render/draw.h with playfield positions
+// nothing itself; at fixed points it calls the drawing of game/draw.h with playfield positions
 // (x 0 to 800 rightwards, y 0 to 600 downwards), so updating and drawing interleave in one pass.
 #pragma once
 
 #include <cstdint>
+
+namespace game {
 
 constexpr int BALL_COUNT = 11;
 constexpr int SHIP_COUNT = 2;
@@ -103,3 +105,5 @@ void updateShots();
 // Returns the points scored, 0 for a miss.
 int shotHitsBall(int x, int y);
 void parkBall(int index);
+
+} // namespace game

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace render {
+
 namespace {
 
 constexpr float BALL_RADIUS = 0.125f;
@@ -53,3 +55,5 @@ void buildBallOutline(float x, float y, OutlinePoint points[BALL_OUTLINE_POINTS]
         points[k].y = cy + radii.ry * std::cos(pointAngle(k));
     }
 }
+
+} // namespace render

@@ -2,6 +2,8 @@
 // kept apart from the OpenGL calls that send it.
 #pragma once
 
+namespace render {
+
 constexpr int BALL_OUTLINE_POINTS = 16;
 
 // World units with y still growing downwards; negated only when sent to OpenGL.
@@ -21,3 +23,5 @@ BallRadii squashBallRadii(float x, float y);
 
 // Fills the 16 outline points of that ball: point 0 lowest, 4 rightmost, 8 highest, 12 leftmost.
 void buildBallOutline(float x, float y, OutlinePoint points[BALL_OUTLINE_POINTS]);
+
+} // namespace render

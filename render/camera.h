@@ -1,7 +1,9 @@
-// The fixed camera and the one-time scene set-up.
+// The fixed camera.
 #pragma once
 
-// One-time set-up once the OpenGL context is ready.
-void initScene();
+namespace render {
+
 // Multiplies the camera's view onto the model-view matrix.
 void applyCamera();
+
+} // namespace render

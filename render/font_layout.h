@@ -2,6 +2,8 @@
 // the drawing code and by the tool that builds the bitmap from its source.
 #pragma once
 
+namespace render {
+
 // The characters with a glyph, in cell order: position i is the cell in column i mod 8, row i
 // div 8.
 constexpr const char FONT_GLYPHS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!?:;0123456789\"(),-.+'";
@@ -14,5 +16,4 @@ constexpr int FONT_CELL_HEIGHT = 28;
 constexpr int FONT_CELL_COLUMNS = 8;
 constexpr int FONT_CELL_ROWS = 6;
 
-// The resource number under which the program carries its font bitmap.
-constexpr int FONT_BITMAP_RESOURCE = 110;
+} // namespace render

@@ -1,5 +1,6 @@
 #include "render/font_texture.h"
 
+#include "assets/resource_ids.h"
 #include "platform/platform.h"
 #include "render/text_layout.h"
 
@@ -7,6 +8,8 @@
 
 #include <cstddef>
 #include <new>
+
+namespace render {
 
 unsigned int textureNames[TEXTURE_COUNT];
 
@@ -41,3 +44,10 @@ bool loadBitmapTexture(int resourceId, int slot) {
     delete[] texels;
     return true;
 }
+
+bool loadFontTexture() {
+    glGenTextures(1, &textureNames[FONT_TEXTURE_SLOT]);
+    return loadBitmapTexture(ZQ_FONT_BITMAP_RESOURCE, FONT_TEXTURE_SLOT);
+}
+
+} // namespace render

@@ -1,9 +1,10 @@
 #include "render/shapes.h"
 
-#include "app/shell.h"
 #include "render/ball_outline.h"
 
 #include <GL/gl.h>
+
+namespace render {
 
 const BallColour BALL_PALETTE[BALL_PALETTE_SIZE] = {
     {0, 0, 0},      // black
@@ -131,12 +132,12 @@ void drawShot(int x, int y) {
     glPopMatrix();
 }
 
-void drawShip(int x, int y, float r, float g, float b) {
+void drawShip(int x, int y, float r, float g, float b, float angle) {
     constexpr float h = 0.26666668f;
     glPushMatrix();
     glTranslatef(PLAYFIELD_SCALE * static_cast<float>(x), -PLAYFIELD_SCALE * static_cast<float>(y),
                  0.0f);
-    glRotatef(spinAngle, 0.0f, 1.0f, 0.0f);
+    glRotatef(angle, 0.0f, 1.0f, 0.0f);
     glBegin(GL_TRIANGLES);
 
     // Centre pyramid, front and back.
@@ -190,3 +191,5 @@ void drawShip(int x, int y, float r, float g, float b) {
     glEnd();
     glPopMatrix();
 }
+
+} // namespace render

@@ -1,8 +1,8 @@
 // The scene's shapes: boxes of the playfield frame, balls, ships and shots, in immediate-mode
-// OpenGL. The game's entry points are declared in render/draw.h; these are the pieces they use.
+// OpenGL, at positions in playfield units (x 0 to 800 rightwards, y 0 to 600 downwards).
 #pragma once
 
-#include "render/draw.h"
+namespace render {
 
 struct BallColour {
     unsigned char red;
@@ -23,3 +23,14 @@ void drawPlayfieldBox(int x, int y, int w, int h, float z1, float z2, float r, f
 // A ball whose bounding square has its top-left corner at (x, y), world units with y downwards:
 // filled in the current colour, outlined in white.
 void drawBallShape(float x, float y);
+
+// The walls, bars, floor and light-blue band around the playfield.
+void drawPlayfieldFrame();
+// Ball index (0 the black ball) with its top-left corner at (x, y), in its palette colour.
+void drawBall(int x, int y, int index);
+// A ship with its base line's middle at (x, y), turned by angle degrees about the vertical.
+void drawShip(int x, int y, float r, float g, float b, float angle);
+// A shot centred on (x, y) with its additive glow.
+void drawShot(int x, int y);
+
+} // namespace render

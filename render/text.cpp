@@ -1,10 +1,11 @@
 #include "render/text.h"
 
-#include "game/game.h"
 #include "render/font_texture.h"
 #include "render/text_layout.h"
 
 #include <GL/gl.h>
+
+namespace render {
 
 void drawGlyph(char character, float x, float y, float z, float size) {
     int index = glyphIndex(character);
@@ -35,13 +36,13 @@ void drawText(const char* text, float x, float y, float z, float size) {
     glDisable(GL_TEXTURE_2D);
 }
 
-void drawScores() {
+void drawScores(int player1Score, int player2Score, bool onePlayer) {
     char text[SCORE_TEXT_SIZE];
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    formatScoreLine(0, gameState.ships[0].score, text);
+    formatScoreLine(0, player1Score, text);
     drawText(text, 0.1125f, -6.1f, 0.0f, 0.2f);
-    if (gameState.onePlayer) return;
-    formatScoreLine(1, gameState.ships[1].score, text);
+    if (onePlayer) return;
+    formatScoreLine(1, player2Score, text);
     drawText(text, 5.8875f, -6.1f, 0.0f, 0.2f);
 }
 
@@ -103,3 +104,5 @@ void drawCreditsScreen() {
 void drawControlsScreen() {
     drawTitleScreen(CONTROLS_SCREEN);
 }
+
+} // namespace render

@@ -1,8 +1,7 @@
-// Text drawn as textured squares in the scene, the score line and the two
-// title screens. The game's entry points are declared in render/draw.h.
+// Text drawn as textured squares in the scene, the score line and the two title screens.
 #pragma once
 
-#include "render/draw.h"
+namespace render {
 
 // One glyph as a square of side size centred on (x, y) at depth z; nothing for a character
 // without a glyph. Expects texturing on and the font texture bound.
@@ -11,3 +10,10 @@ void drawGlyph(char character, float x, float y, float z, float size);
 void drawText(const char* text, float x, float y, float z, float size);
 // Advances the gliding, hopping "INSERT COIN(S)" line and draws it.
 void drawInsertCoin();
+
+// "P1: 000000" at the bottom left and, unless the game has one player, "P2: 000000" at the right.
+void drawScores(int player1Score, int player2Score, bool onePlayer);
+void drawCreditsScreen();
+void drawControlsScreen();
+
+} // namespace render

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace render {
+
 InsertCoinState insertCoinState;
 
 int glyphIndex(char character) {
@@ -69,3 +71,5 @@ void convertBitmapToTexels(int width, int height, const unsigned char* pixels,
         out += 4;
     }
 }
+
+} // namespace render

@@ -5,6 +5,8 @@
 
 #include "render/font_layout.h"
 
+namespace render {
+
 // The part of the font texture one glyph shows.
 struct GlyphTexCoords {
     float uLeft;
@@ -51,3 +53,5 @@ void convertBitmapToTexels(int width, int height, const unsigned char* pixels,
 // The lines of the credits screen that name the game's makers.
 constexpr const char* CREDIT_LINE = "PROGRAMMED BY THE ZOMBERQUATIX TEAM";
 constexpr const char* WEB_ADDRESS_LINE = "WWW.ZOMBERQUATIX.ZQ";
+
+} // namespace render

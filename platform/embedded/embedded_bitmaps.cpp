@@ -1,13 +1,13 @@
 // Bitmap resources for backends without a resource system: the bitmaps are linked into the
 // program as data and numbered as the desktop build numbers its resources.
 #include "assets/embedded.h"
+#include "assets/resource_ids.h"
 #include "platform/embedded/bitmap_file.h"
 
 namespace platform {
 
 bool loadBitmapResource(int id, BitmapInfo& bitmap) {
-    constexpr int FONT_BITMAP_ID = 110;
-    if (id == FONT_BITMAP_ID)
+    if (id == ZQ_FONT_BITMAP_RESOURCE)
         return parseBitmapFile(FONT_BITMAP_FILE, FONT_BITMAP_FILE_SIZE, bitmap);
     bitmap = BitmapInfo{};
     return false;

@@ -1,6 +1,7 @@
 #include "tests/app/fake_platform.h"
 #include "app/shell.h"
 #include "app/window.h"
+#include "render/frame.h"
 
 #include <cstring>
 
@@ -31,10 +32,10 @@ int FakePlatform::indexOf(const std::string& call) const {
 
 void resetFakePlatform() {
     fake = FakePlatform{};
-    windowContext = WindowContext{};
-    std::memset(KeyState, 0, sizeof KeyState);
-    windowActive = 1;
-    spinAngle = 0.0f;
+    app::windowContext = app::WindowContext{};
+    std::memset(app::KeyState, 0, sizeof app::KeyState);
+    app::windowActive = 1;
+    render::spinAngle = 0.0f;
 }
 
 namespace platform {

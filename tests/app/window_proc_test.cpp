@@ -1,11 +1,15 @@
 // The window procedure's message table, fed with messages directly.
 #include "app/shell.h"
 #include "platform/keys.h"
+#include "render/frame.h"
 #include "tests/app/fake_platform.h"
 
 #include <gtest/gtest.h>
 
+using namespace app;
 using namespace platform;
+using render::advanceSpinAngle;
+using render::spinAngle;
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
 using namespace platform;
 
 namespace {
@@ -201,27 +202,6 @@ TEST_F(GameWindowTest, ClosingAWindowedGameLeavesTheDisplayModeAlone) {
     EXPECT_FALSE(fake.called("releaseDC"));
     EXPECT_FALSE(fake.called("destroyWindow"));
     EXPECT_TRUE(fake.called("unregisterClass"));
-}
-
-TEST_F(GameWindowTest, TheProgramAsksFirstAndEndsWithCodeZeroWhenTheWindowFails) {
-    fake.answers.push_back(MessageAnswer::No);
-    fake.failing.insert("registerClass");
-    EXPECT_EQ(programMain(), 0);
-    ASSERT_EQ(fake.boxes.size(), 2u);
-    EXPECT_EQ(fake.boxes[0].text, "Would You Like To Run In Fullscreen Mode?");
-    EXPECT_EQ(fake.boxes[0].caption, "Start FullScreen?");
-    EXPECT_EQ(fake.boxes[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(fake.boxes[0].icon, MessageIcon::Question);
-    EXPECT_EQ(windowContext.fullscreen, 0);
-    EXPECT_FALSE(fake.called("raiseProcessPriority"));
-}
-
-TEST_F(GameWindowTest, AnsweringYesAsksForFullScreen) {
-    fake.answers.push_back(MessageAnswer::Yes);
-    fake.failing.insert("createWindowEx");
-    EXPECT_EQ(programMain(), 0);
-    EXPECT_TRUE(fake.modeRequested);
-    EXPECT_TRUE(fake.called("restoreDisplayMode"));
 }
 
 } // namespace

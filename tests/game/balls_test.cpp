@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace game;
+
 namespace {
 
 using BallTest = GameTest;
@@ -125,46 +127,38 @@ TEST_F(BallTest, EvenStepLosesHeightAtEachFloorTouchDownToTheMinimum) {
     EXPECT_EQ(ball.y, 521);
 }
 
-TEST_F(BallTest, MinimumBounceHeightIs32) {
-    gameState.bounceLoss = 50;
-    Ball& ball = gameState.balls[0];
-    ball.parked = 0;
-    ball.y = 300;
-    ball.phase = 510;
-    ball.phaseStep = 2;
-    ball.amplitude = 63;
-    updateBalls();
-    EXPECT_EQ(ball.amplitude, 32);
-    ball.phase = 510;
-    updateBalls();
-    EXPECT_EQ(ball.amplitude, 32);
-    // Landing one below the minimum is pulled up too.
-    ball.amplitude = 81;
-    ball.phase = 510;
-    updateBalls();
-    EXPECT_EQ(ball.amplitude, 32);
-    // Landing on it exactly stays.
-    ball.amplitude = 82;
-    ball.phase = 510;
-    updateBalls();
-    EXPECT_EQ(ball.amplitude, 32);
-}
-
-TEST_F(BallTest, OddStepKeepsItsHeightWhenThePhaseMissesZero) {
-    gameState.bounceLoss = 10;
-    Ball& ball = gameState.balls[0];
-    ball.parked = 0;
-    ball.y = 300;
-    ball.amplitude = 400;
-    ball.phaseStep = 3;
-    ball.phase = 510; // 510 + 3 wraps to 1, not 0
-    updateBalls();
-    EXPECT_EQ(ball.phase, 1);
-    EXPECT_EQ(ball.amplitude, 400);
-    ball.phase = 509; // 509 + 3 lands exactly on 0
-    updateBalls();
-    EXPECT_EQ(ball.phase, 0);
-    EXPECT_EQ(ball.amplitude, 390);
+// A floor touch is a phase landing exactly on 0; it costs the bounce loss, down to a height of 32.
+TEST_F(BallTest, FloorTouchCostsTheBounceLossDownToTheMinimumOf32) {
+    const struct {
+        const char* name;
+        int bounceLoss;
+        int amplitude;
+        int phase;
+        int phaseStep;
+        int expectedPhase;
+        int expectedAmplitude;
+    } cases[] = {
+        {"far below the minimum", 50, 63, 510, 2, 0, 32},
+        {"already at the minimum", 50, 32, 510, 2, 0, 32},
+        {"one below the minimum", 50, 81, 510, 2, 0, 32},
+        {"exactly the minimum", 50, 82, 510, 2, 0, 32},
+        {"one above the minimum", 50, 83, 510, 2, 0, 33},
+        {"odd step wrapping past 0", 10, 400, 510, 3, 1, 400},
+        {"odd step landing on 0", 10, 400, 509, 3, 0, 390},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameState.bounceLoss = c.bounceLoss;
+        Ball& ball = gameState.balls[0];
+        ball.parked = 0;
+        ball.y = 300;
+        ball.amplitude = c.amplitude;
+        ball.phase = c.phase;
+        ball.phaseStep = c.phaseStep;
+        updateBalls();
+        EXPECT_EQ(ball.phase, c.expectedPhase);
+        EXPECT_EQ(ball.amplitude, c.expectedAmplitude);
+    }
 }
 
 TEST_F(BallTest, SideWallsTurnTheBallWithoutPullingItBack) {

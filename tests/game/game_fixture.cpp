@@ -1,5 +1,7 @@
 #include "tests/game/game_fixture.h"
 
+using namespace game;
+
 namespace {
 
 constexpr std::uint32_t MULTIPLIER = 214013u;

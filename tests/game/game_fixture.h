@@ -18,9 +18,9 @@ std::uint32_t seedForDraw(int draw, int value);
 class GameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        gameState = programStartGameState();
-        seedRandom(TEST_SEED);
-        resetGame();
+        game::gameState = game::programStartGameState();
+        game::seedRandom(TEST_SEED);
+        game::resetGame();
         clearDrawCalls();
     }
 
@@ -36,15 +36,15 @@ class GameTest : public ::testing::Test {
 
     // One frame as the frame driver runs it.
     void frame() {
-        readInput(keyState);
-        stepGame();
+        game::readInput(keyState);
+        game::stepGame();
     }
 
     // Starts a game by its start key and lets go of the key again, without running a frame.
     void startGame(bool onePlayer) {
         const unsigned char key = onePlayer ? platform::VKEY_F1 : platform::VKEY_F2;
         keyState[key] = 1;
-        readInput(keyState);
+        game::readInput(keyState);
         keyState[key] = 0;
     }
 
@@ -52,7 +52,7 @@ class GameTest : public ::testing::Test {
     // does not advance and moving nowhere, so that it stays there frame after frame. The
     // amplitude is one more than the height: the sine at phase 256 is a hair below 1.
     static void placeBall(int i, int x, int y) {
-        Ball& ball = gameState.balls[i];
+        game::Ball& ball = game::gameState.balls[i];
         ball.x = x;
         ball.y = y;
         ball.parked = 0;
@@ -64,7 +64,7 @@ class GameTest : public ::testing::Test {
 
     // Moves every ball to the right half of the playfield, away from a shot fired at the left.
     static void keepBallsRight() {
-        for (Ball& ball : gameState.balls) ball.x = 600;
+        for (game::Ball& ball : game::gameState.balls) ball.x = 600;
     }
 
     unsigned char keyState[256] = {};

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+using namespace game;
+
 namespace {
 
 using namespace platform;

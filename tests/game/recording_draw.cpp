@@ -1,6 +1,6 @@
 #include "tests/game/recording_draw.h"
 
-#include "render/draw.h"
+#include "game/draw.h"
 
 namespace {
 
@@ -20,6 +20,8 @@ void record(DrawKind kind, int x = 0, int y = 0, int index = 0, float r = 0, flo
 
 } // namespace
 
+namespace game {
+
 void drawPlayfieldFrame() {
     record(DrawKind::PlayfieldFrame);
 }
@@ -32,8 +34,8 @@ void drawShip(int x, int y, float r, float g, float b) {
 void drawShot(int x, int y) {
     record(DrawKind::Shot, x, y);
 }
-void drawScores() {
-    record(DrawKind::Scores);
+void drawScores(int player1Score, int player2Score, bool onePlayer) {
+    record(DrawKind::Scores, player1Score, player2Score, onePlayer ? 1 : 0);
 }
 void drawCreditsScreen() {
     record(DrawKind::CreditsScreen);
@@ -41,6 +43,8 @@ void drawCreditsScreen() {
 void drawControlsScreen() {
     record(DrawKind::ControlsScreen);
 }
+
+} // namespace game
 
 void clearDrawCalls() {
     callCount = 0;

@@ -8,9 +8,10 @@ enum class DrawKind { PlayfieldFrame, Ball, Ship, Shot, Scores, CreditsScreen, C
 
 struct DrawCall {
     DrawKind kind;
+    // For drawScores: player 1's and player 2's score.
     int x;
     int y;
-    // The ball index for drawBall, otherwise 0.
+    // The ball index for drawBall, 1 for a one-player drawScores, otherwise 0.
     int index;
     float r;
     float g;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+using namespace game;
+
 namespace {
 
 using ResetTest = GameTest;

@@ -1,41 +1,11 @@
 #include "tests/game/game_fixture.h"
+#include "tests/support/counting_allocator.h"
 
-#include <cstddef>
-#include <cstdlib>
-#include <new>
 #include <string>
 
-// Counts allocations made through operator new while counting is on, so a test can show that a
-// frame allocates nothing.
-namespace {
-bool countingAllocations = false;
-int allocationCount = 0;
-
-void* allocate(std::size_t size) {
-    if (countingAllocations) ++allocationCount;
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
+using namespace game;
+using allocation_count::allocations;
+using allocation_count::counting;
 
 namespace {
 
@@ -90,6 +60,32 @@ TEST_F(StepTest, AttractFrameDrawsScoresBeforeTheBallsAndATitleScreenAfter) {
     clearDrawCalls();
     stepGame();
     EXPECT_EQ(drawSequence(), "frame scores " + ALL_BALLS + " controls");
+}
+
+TEST_F(StepTest, ScoreLineIsHandedTheScoresAfterThisFramesHitsAndThePlayerCount) {
+    startGame(false);
+    keepBallsRight();
+    placeBall(0, 490, 290);
+    gameState.ships[0].score = 5;
+    gameState.ships[1].score = 7;
+    gameState.ships[1].shot = Shot{500, 300};
+    frame();
+    const DrawCall& inGame = drawCallAt(drawCallCount() - 1);
+    ASSERT_EQ(inGame.kind, DrawKind::Scores);
+    EXPECT_EQ(inGame.x, 5);
+    EXPECT_EQ(inGame.y, 17) << "the black ball hit in this frame counts";
+    EXPECT_EQ(inGame.index, 0);
+
+    // The attract mode shows the last game's line, one player's alone after a one-player game.
+    gameState.running = 0;
+    gameState.onePlayer = 1;
+    clearDrawCalls();
+    stepGame();
+    const DrawCall& attract = drawCallAt(1);
+    ASSERT_EQ(attract.kind, DrawKind::Scores);
+    EXPECT_EQ(attract.x, 5);
+    EXPECT_EQ(attract.y, 17);
+    EXPECT_EQ(attract.index, 1);
 }
 
 TEST_F(StepTest, TitleScreensSwapEvery600FramesAfterTheFirst) {
@@ -191,19 +187,19 @@ TEST_F(StepTest, AFrameAllocatesNothing) {
     press({platform::VKEY_F2, platform::VKEY_SPACE, platform::VKEY_NUMPAD2, platform::VKEY_C});
     frame();
     release({platform::VKEY_F2});
-    countingAllocations = true;
+    counting = true;
     for (int i = 0; i < 2000; ++i) {
         if (i == 1000) press({platform::VKEY_ESCAPE});
         frame();
     }
-    countingAllocations = false;
-    EXPECT_EQ(allocationCount, 0);
+    counting = false;
+    EXPECT_EQ(allocations, 0);
     // The counter does count: this allocation shows up.
-    countingAllocations = true;
+    counting = true;
     std::string* probe = new std::string(100, 'x');
-    countingAllocations = false;
+    counting = false;
     delete probe;
-    EXPECT_GT(allocationCount, 0);
+    EXPECT_GT(allocations, 0);
 }
 
 } // namespace

@@ -2,12 +2,10 @@
 // balls, ships, shots, the score line and the title screens. Where things should land and what
 // colour they should have is worked out here from the camera, the projection and the font
 // bitmap itself, never from earlier pictures of this code.
-#include "app/shell.h"
 #include "app/window.h"
 #include "assets/embedded.h"
-#include "game/game.h"
-#include "render/camera.h"
-#include "render/draw.h"
+#include "game/draw.h"
+#include "render/frame.h"
 #include "render/shapes.h"
 #include "render/text.h"
 #include "render/text_layout.h"
@@ -19,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+
+using namespace render;
 
 namespace {
 
@@ -128,28 +128,18 @@ TextCheck checkWhiteText(const Pixels& frame, const char* text, double x, double
 
 class DrawingTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(openGameWindow("DRAWING TEST", 800, 600, 32, 0)); }
-    static void TearDownTestSuite() { closeGameWindow(); }
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(app::openGameWindow("DRAWING TEST", 800, 600, 32, 0));
+    }
+    static void TearDownTestSuite() { app::closeGameWindow(); }
 
-    // The start of a frame as the frame driver makes it, without the game's step.
+    // The start of a frame as the frame driver makes it, without the game's step; without the
+    // background, what is drawn stands against the clear colour.
     void beginFrame(bool withBackground) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        glDisable(GL_LIGHTING);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glDisable(GL_BLEND);
-        glDisable(GL_TEXTURE_2D);
-        glEnable(GL_DEPTH_TEST);
-        applyCamera();
-        if (withBackground) {
-            glColor3f(0.0f, 0.0f, 0.3f);
-            glBegin(GL_QUADS);
-            glVertex3f(0.0f, 0.0f, -0.5f);
-            glVertex3f(8.0f, 0.0f, -0.5f);
-            glVertex3f(8.0f, -6.0f, -0.5f);
-            glVertex3f(0.0f, -6.0f, -0.5f);
-            glEnd();
-        }
+        if (withBackground)
+            render::beginFrame();
+        else
+            startFrame();
     }
 
     Pixels endFrame() {
@@ -220,9 +210,8 @@ TEST_F(DrawingTest, BallOnTheFloorIsDrawnFlattenedAboutItsCentre) {
 
 TEST_F(DrawingTest, ShipFacesCarryTheirShadesAndTurnWithTheSpin) {
     // White so every shade factor shows directly.
-    spinAngle = 0.0f;
     beginFrame(false);
-    drawShip(400, 546, 1.0f, 1.0f, 1.0f);
+    drawShip(400, 546, 1.0f, 1.0f, 1.0f, 0.0f);
     Pixels frame = endFrame();
     // Towards the viewer: the centre pyramid's full-colour face and the side pyramids'
     // (0.8, 0.75, 0.75) faces, a quarter of the way up their slopes.
@@ -233,16 +222,22 @@ TEST_F(DrawingTest, ShipFacesCarryTheirShadesAndTurnWithTheSpin) {
 
     // Turned a quarter, the centre pyramid shows its (0.7, 0.75, 0.7) side face; above the side
     // pyramids' apexes nothing hides it.
-    spinAngle = 90.0f;
     beginFrame(false);
-    drawShip(400, 546, 1.0f, 1.0f, 1.0f);
+    drawShip(400, 546, 1.0f, 1.0f, 1.0f, 90.0f);
     frame = endFrame();
     EXPECT_TRUE(near(at(frame, project({4.0, -5.46 + 0.3, 0.025})), {179, 191, 179}, 1));
+
+    // The game's ships are turned by the spin angle the frames have reached.
+    spinAngle = 90.0f;
+    beginFrame(false);
+    game::drawShip(400, 546, 1.0f, 1.0f, 1.0f);
+    frame = endFrame();
     spinAngle = 0.0f;
+    EXPECT_TRUE(near(at(frame, project({4.0, -5.46 + 0.3, 0.025})), {179, 191, 179}, 1));
 
     // The ship stands where it is told to.
     beginFrame(false);
-    drawShip(100, 546, 0.5f, 1.0f, 0.75f);
+    drawShip(100, 546, 0.5f, 1.0f, 0.75f, 0.0f);
     frame = endFrame();
     EXPECT_TRUE(near(at(frame, project({1.0, -5.46 + 0.1, 0.0975})), {128, 255, 191}, 1));
     EXPECT_TRUE(near(at(frame, project({4.0, -5.46 + 0.1, 0.0975})), CLEAR, 0));
@@ -285,11 +280,8 @@ TEST_F(DrawingTest, ShotHasAnOpaqueCoreAndFadingAdditiveGlow) {
 }
 
 TEST_F(DrawingTest, ScoreLineShowsTheFontGlyphsBelowThePlayfield) {
-    gameState.ships[0].score = 123456;
-    gameState.ships[1].score = 7890;
-    gameState.onePlayer = 0;
     beginFrame(true);
-    drawScores();
+    drawScores(123456, 7890, false);
     Pixels frame = endFrame();
 
     TextCheck first = checkWhiteText(frame, "P1: 123456", 0.1125, -6.1, 0.0, 0.2, false);
@@ -302,13 +294,11 @@ TEST_F(DrawingTest, ScoreLineShowsTheFontGlyphsBelowThePlayfield) {
     EXPECT_TRUE(near(at(frame, project({0.1125 + 3 * 0.2, -6.1, 0.0})), CLEAR, 0));
 
     // One player: only the first line.
-    gameState.onePlayer = 1;
     beginFrame(true);
-    drawScores();
+    drawScores(123456, 7890, true);
     frame = endFrame();
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(near(at(frame, project({5.8875 + i * 0.2, -6.1, 0.0})), CLEAR, 0));
-    gameState.onePlayer = 0;
 }
 
 struct ScreenCase {

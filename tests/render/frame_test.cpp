@@ -2,10 +2,13 @@
 // should land is worked out here from the camera and the projection, not from earlier pictures.
 #include "app/shell.h"
 #include "app/window.h"
+#include "render/frame.h"
 #include "tests/render/projection.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+
+using namespace app;
 
 namespace {
 
@@ -64,6 +67,54 @@ TEST_F(FrameTest, AFrameLeavesTheStateEveryDrawingStartsFrom) {
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     EXPECT_GE(depthBits, 16);
+}
+
+TEST_F(FrameTest, TheFrameStartUndoesWhatTheLastFrameLeftOn) {
+    // What drawing may leave behind: text's blend function, blending and texturing on, a moved
+    // model-view matrix; lighting and a switched-off depth test, which nothing should leave.
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTranslatef(1.0f, 2.0f, 3.0f);
+
+    render::beginFrame();
+
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    // Additive: whatever switches blending on adds its colour, by its alpha, onto what is there.
+    GLint source = 0;
+    GLint destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(source, GL_SRC_ALPHA);
+    EXPECT_EQ(destination, GL_ONE);
+    // The model-view matrix is the camera's alone: looking down -z from (4, -3, 7.8).
+    GLfloat modelView[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    const GLfloat camera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -4.0f, 3.0f, -7.8f, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(modelView[i], camera[i], 1e-6) << "element " << i;
+}
+
+TEST_F(FrameTest, AdditiveBlendingAtTheFrameStartAddsOntoTheBackground) {
+    render::beginFrame();
+    // Half of pure red at alpha 0.5 over the dark blue background, in front of it.
+    glEnable(GL_BLEND);
+    glColor4f(1.0f, 0.0f, 0.0f, 0.5f);
+    glBegin(GL_QUADS);
+    glVertex3f(3.0f, -2.0f, 0.0f);
+    glVertex3f(5.0f, -2.0f, 0.0f);
+    glVertex3f(5.0f, -4.0f, 0.0f);
+    glVertex3f(3.0f, -4.0f, 0.0f);
+    glEnd();
+    glFinish();
+    Pixels frame = readFrame();
+    ScreenPoint middle = project({4.0, -3.0, 0.0});
+    EXPECT_TRUE(
+        near(frame.at(static_cast<int>(middle.x), static_cast<int>(middle.y)), {128, 0, 77}, 1));
 }
 
 TEST_F(FrameTest, ResizingKeepsTheCreationAspectAndAZeroHeightBecomesOne) {

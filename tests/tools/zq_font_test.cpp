@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace render;
+
 namespace {
 
 const std::string SOURCE_DIR = ZQ_SOURCE_DIR;

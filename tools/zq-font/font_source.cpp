@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace render;
+
 namespace {
 
 // Where the block grid sits in its cell: every block is 2 x 2 pixels, so the shape covers columns

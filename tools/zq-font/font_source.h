@@ -17,7 +17,7 @@ struct GlyphShape {
 
 // One shape per character, in FONT_GLYPHS order.
 struct FontSource {
-    GlyphShape glyphs[FONT_GLYPH_COUNT];
+    GlyphShape glyphs[render::FONT_GLYPH_COUNT];
 };
 
 // Reads the text form of the font source. On failure returns false with a message naming the

@@ -68,25 +68,25 @@ int main(int argc, char** argv) {
     std::vector<KeyEvent> events;
     if (options.keysPath && !readKeyFile("zq-shot", options.keysPath, events)) return EXIT_USAGE;
 
-    if (!openGameWindow("ZQ-SHOT", VIEW_WIDTH, VIEW_HEIGHT, 32, 0)) {
+    if (!app::openGameWindow("ZQ-SHOT", VIEW_WIDTH, VIEW_HEIGHT, 32, 0)) {
         std::fputs("zq-shot: cannot open an offscreen OpenGL context\n", stderr);
         return 1;
     }
     // Opening the window seeded the game from the clock; start again from the given seed, as
     // zq-sim starts.
-    seedRandom(options.seed);
-    resetGame();
+    game::seedRandom(options.seed);
+    game::resetGame();
 
     std::size_t nextEvent = 0;
     for (std::uint64_t frame = 1; frame <= options.frames; ++frame) {
-        applyKeyEvents(events, nextEvent, frame, KeyState);
-        renderFrame();
+        applyKeyEvents(events, nextEvent, frame, app::KeyState);
+        app::renderFrame();
     }
     glFinish();
     std::vector<unsigned char> pixels(static_cast<std::size_t>(VIEW_WIDTH) * VIEW_HEIGHT * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, VIEW_WIDTH, VIEW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    closeGameWindow();
+    app::closeGameWindow();
 
     return writePng(options.outPath, pixels) ? 0 : 1;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace game;
+
 namespace {
 
 constexpr int EXIT_USAGE = 2;
