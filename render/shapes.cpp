@@ -24,6 +24,18 @@ namespace {
 
 constexpr float PLAYFIELD_SCALE = 0.01f;
 
+// A box's faces in pairs of opposite faces with their shade. A corner number picks x2 with bit 0,
+// y2 with bit 1 and z2 with bit 2, otherwise x1, y1 and z1.
+struct BoxFaces {
+    float shade;
+    int corners[2][4];
+};
+constexpr BoxFaces BOX_FACES[3] = {
+    {1.0f, {{0, 4, 5, 1}, {2, 6, 7, 3}}}, // facing up and down
+    {0.8f, {{0, 4, 6, 2}, {1, 5, 7, 3}}}, // facing left and right
+    {0.9f, {{0, 1, 3, 2}, {4, 5, 7, 6}}}, // facing the viewer and away
+};
+
 // Scratch space for the ball being drawn, so drawing allocates nothing.
 OutlinePoint ballOutline[BALL_OUTLINE_POINTS];
 
@@ -40,36 +52,17 @@ void drawQuad(float x1, float y1, float x2, float y2, float z) {
 
 void drawBox(float x1, float y1, float x2, float y2, float z1, float z2, float r, float g,
              float b) {
+    const float xs[2] = {x1, x2};
+    const float ys[2] = {y1, y2};
+    const float zs[2] = {z1, z2};
     // Unlit: the faces look solid only through these fixed shades.
-    glColor3f(r, g, b);
-    glVertex3f(x1, y1, z1);
-    glVertex3f(x1, y1, z2);
-    glVertex3f(x2, y1, z2);
-    glVertex3f(x2, y1, z1);
-    glVertex3f(x1, y2, z1);
-    glVertex3f(x1, y2, z2);
-    glVertex3f(x2, y2, z2);
-    glVertex3f(x2, y2, z1);
-
-    glColor3f(0.8f * r, 0.8f * g, 0.8f * b);
-    glVertex3f(x1, y1, z1);
-    glVertex3f(x1, y1, z2);
-    glVertex3f(x1, y2, z2);
-    glVertex3f(x1, y2, z1);
-    glVertex3f(x2, y1, z1);
-    glVertex3f(x2, y1, z2);
-    glVertex3f(x2, y2, z2);
-    glVertex3f(x2, y2, z1);
-
-    glColor3f(0.9f * r, 0.9f * g, 0.9f * b);
-    glVertex3f(x1, y1, z1);
-    glVertex3f(x2, y1, z1);
-    glVertex3f(x2, y2, z1);
-    glVertex3f(x1, y2, z1);
-    glVertex3f(x1, y1, z2);
-    glVertex3f(x2, y1, z2);
-    glVertex3f(x2, y2, z2);
-    glVertex3f(x1, y2, z2);
+    for (const BoxFaces& faces : BOX_FACES) {
+        glColor3f(faces.shade * r, faces.shade * g, faces.shade * b);
+        for (const auto& face : faces.corners) {
+            for (int corner : face)
+                glVertex3f(xs[corner & 1], ys[(corner >> 1) & 1], zs[(corner >> 2) & 1]);
+        }
+    }
 }
 
 void drawPlayfieldBox(int x, int y, int w, int h, float z1, float z2, float r, float g, float b) {
