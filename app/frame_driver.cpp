@@ -1,7 +1,7 @@
 // One frame: the frame's start, the game's step with its drawing, the ships' spin.
-#include "render/frame.h"
 #include "app/shell.h"
 #include "game/game.h"
+#include "render/frame.h"
 
 #include <cstdint>
 #include <ctime>
