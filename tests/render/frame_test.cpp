@@ -2,15 +2,59 @@
 // should land is worked out here from the camera and the projection, not from earlier pictures.
 #include "app/shell.h"
 #include "app/window.h"
+#include "game/game.h"
 #include "render/frame.h"
 #include "tests/render/projection.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
+
 using namespace app;
 
 namespace {
+
+bool sameGame(const game::GameState& a, const game::GameState& b) {
+    for (int i = 0; i < game::BALL_COUNT; ++i) {
+        const game::Ball& p = a.balls[i];
+        const game::Ball& q = b.balls[i];
+        if (p.x != q.x || p.y != q.y || p.phase != q.phase || p.amplitude != q.amplitude ||
+            p.dx != q.dx || p.phaseStep != q.phaseStep || p.parked != q.parked)
+            return false;
+    }
+    for (int i = 0; i < game::SHIP_COUNT; ++i) {
+        const game::PlayerShip& p = a.ships[i];
+        const game::PlayerShip& q = b.ships[i];
+        if (p.x != q.x || p.y != q.y || p.lives != q.lives || p.score != q.score ||
+            p.shot.x != q.shot.x || p.shot.y != q.shot.y)
+            return false;
+    }
+    return a.pace == b.pace && a.wave == b.wave && a.bounceLoss == b.bounceLoss;
+}
+
+// Opening the window ends its set-up by seeding the game from the clock and resetting it, so the
+// attract mode has balls at random places before the first frame.
+TEST(StartUp, OpeningTheWindowStartsTheFirstGameFromTheClock) {
+    game::gameState = game::programStartGameState();
+    const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+    ASSERT_TRUE(openGameWindow("START-UP TEST", 800, 600, 32, 0));
+    const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+    closeGameWindow();
+    const game::GameState opened = game::gameState;
+    const std::uint32_t generator = game::randomState();
+    for (const game::Ball& ball : opened.balls) EXPECT_EQ(ball.parked, 1);
+
+    bool matched = false;
+    for (std::uint32_t seed = before; seed <= after && !matched; ++seed) {
+        game::gameState = game::programStartGameState();
+        game::seedRandom(seed);
+        game::resetGame();
+        matched = game::randomState() == generator && sameGame(game::gameState, opened);
+    }
+    EXPECT_TRUE(matched) << "no second from " << before << " to " << after << " gives this game";
+}
 
 class FrameTest : public ::testing::Test {
   protected:
