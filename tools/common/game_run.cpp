@@ -1,35 +1,16 @@
 #include "tools/common/game_run.h"
 
+#include "tools/common/command_line.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-namespace {
+namespace tools {
 
-// Parses digits in the given base into value, failing on an empty string, any other character or
-// a value above limit.
-bool parseUnsigned(std::string_view text, unsigned base, std::uint64_t limit,
-                   std::uint64_t& value) {
-    if (text.empty()) return false;
-    std::uint64_t result = 0;
-    for (char c : text) {
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return false;
-        if (result > (limit - digit) / base) return false;
-        result = result * base + digit;
-    }
-    value = result;
-    return true;
-}
+namespace {
 
 bool parseKeyCode(std::string_view text, std::uint64_t& value) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
@@ -178,3 +159,5 @@ void applyKeyEvents(const std::vector<KeyEvent>& events, std::size_t& nextEvent,
     for (; nextEvent < events.size() && events[nextEvent].frame == frame; ++nextEvent)
         keyState[events[nextEvent].key] = events[nextEvent].state;
 }
+
+} // namespace tools

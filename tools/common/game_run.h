@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools {
+
 struct KeyEvent {
     std::uint64_t frame;
     unsigned char key;
@@ -38,3 +40,5 @@ bool parseKeyLine(std::string_view line, std::vector<KeyEvent>& events, std::str
 // sorted and every earlier frame applied already.
 void applyKeyEvents(const std::vector<KeyEvent>& events, std::size_t& nextEvent,
                     std::uint64_t frame, unsigned char keyState[256]);
+
+} // namespace tools

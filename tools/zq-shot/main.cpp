@@ -3,6 +3,7 @@
 #include "app/shell.h"
 #include "app/window.h"
 #include "game/game.h"
+#include "tools/common/command_line.h"
 #include "tools/common/game_run.h"
 
 #include <GL/gl.h>
@@ -53,20 +54,16 @@ bool writePng(const char* path, const std::vector<unsigned char>& bottomUpRgb) {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(USAGE, stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-        }
-    }
-    RunOptions options;
-    if (!parseRunArguments("zq-shot", argc, argv, true, options)) return EXIT_USAGE;
+    if (tools::helpRequested(argc, argv, false)) return tools::printUsage(USAGE);
+    tools::RunOptions options;
+    if (!tools::parseRunArguments("zq-shot", argc, argv, true, options)) return EXIT_USAGE;
     if (options.frames == 0) {
         std::fputs("zq-shot: --frames needs at least 1: frame 0 is never drawn\n", stderr);
         return EXIT_USAGE;
     }
-    std::vector<KeyEvent> events;
-    if (options.keysPath && !readKeyFile("zq-shot", options.keysPath, events)) return EXIT_USAGE;
+    std::vector<tools::KeyEvent> events;
+    if (options.keysPath && !tools::readKeyFile("zq-shot", options.keysPath, events))
+        return EXIT_USAGE;
 
     if (!openGameWindow("ZQ-SHOT", VIEW_WIDTH, VIEW_HEIGHT, 32, 0)) {
         std::fputs("zq-shot: cannot open an offscreen OpenGL context\n", stderr);
@@ -79,7 +76,7 @@ int main(int argc, char** argv) {
 
     std::size_t nextEvent = 0;
     for (std::uint64_t frame = 1; frame <= options.frames; ++frame) {
-        applyKeyEvents(events, nextEvent, frame, KeyState);
+        tools::applyKeyEvents(events, nextEvent, frame, KeyState);
         renderFrame();
     }
     glFinish();

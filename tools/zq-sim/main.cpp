@@ -1,13 +1,13 @@
 // zq-sim: runs the game without a window from a seed and a file of key events, printing the whole
 // game state after every frame as one JSON line.
 #include "game/game.h"
+#include "tools/common/command_line.h"
 #include "tools/common/game_run.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,16 +55,12 @@ void printState(std::uint64_t frame) {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(USAGE, stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-        }
-    }
-    RunOptions options;
-    if (!parseRunArguments("zq-sim", argc, argv, false, options)) return EXIT_USAGE;
-    std::vector<KeyEvent> events;
-    if (options.keysPath && !readKeyFile("zq-sim", options.keysPath, events)) return EXIT_USAGE;
+    if (tools::helpRequested(argc, argv, false)) return tools::printUsage(USAGE);
+    tools::RunOptions options;
+    if (!tools::parseRunArguments("zq-sim", argc, argv, false, options)) return EXIT_USAGE;
+    std::vector<tools::KeyEvent> events;
+    if (options.keysPath && !tools::readKeyFile("zq-sim", options.keysPath, events))
+        return EXIT_USAGE;
 
     // As at program start: attract mode with the credits screen first, then the start-up reset.
     unsigned char keyState[256] = {};
@@ -74,7 +70,7 @@ int main(int argc, char** argv) {
 
     std::size_t nextEvent = 0;
     for (std::uint64_t frame = 1; frame <= options.frames; ++frame) {
-        applyKeyEvents(events, nextEvent, frame, keyState);
+        tools::applyKeyEvents(events, nextEvent, frame, keyState);
         readInput(keyState);
         stepGame();
         printState(frame);
