@@ -64,8 +64,8 @@ TEST_F(ZqSongc, WritesTheImageThatTheCompilerMakes) {
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_EQ(result.errors, "");
     std::vector<std::uint8_t> expected;
-    SongTextError error;
-    ASSERT_TRUE(compileSongText(SONG, expected, error));
+    songtext::SongTextError error;
+    ASSERT_TRUE(songtext::compileSongText(SONG, expected, error));
     EXPECT_EQ(test_files::readFile(path("song.qx")), std::string(expected.begin(), expected.end()));
 }
 

@@ -344,7 +344,8 @@ int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
     if (args.command == "render") return render(args, loaded, out, err);
     if (args.command == "dump") {
         std::string text, problem;
-        if (!writeSongText(loaded.original.data(), loaded.original.size(), text, problem)) {
+        if (!songtext::writeSongText(loaded.original.data(), loaded.original.size(), text,
+                                     problem)) {
             std::fprintf(err, "%s: %s: %s\n", TOOL, args.file.c_str(), problem.c_str());
             return 1;
         }

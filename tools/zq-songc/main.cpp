@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<std::uint8_t> image;
-    SongTextError error;
-    if (!compileSongText(text, image, error)) {
-        std::fprintf(stderr, "%s\n", describeSongTextError(input, error).c_str());
+    songtext::SongTextError error;
+    if (!songtext::compileSongText(text, image, error)) {
+        std::fprintf(stderr, "%s\n", songtext::describeSongTextError(input, error).c_str());
         return 1;
     }
     if (!writeFile(output, image)) {
