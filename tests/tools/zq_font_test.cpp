@@ -71,9 +71,9 @@ TEST(FontTool, CommittedBitmapKeepsTheCellRules) {
 
 TEST(FontTool, RefusesBadSourcesNamingTheLine) {
     std::string valid = test_files::readFile(SOURCE_DIR + "/assets/font.txt");
-    FontSource source;
+    font_tool::FontSource source;
     std::string error;
-    ASSERT_TRUE(parseFontSource(valid, source, error)) << error;
+    ASSERT_TRUE(font_tool::parseFontSource(valid, source, error)) << error;
 
     struct BadSource {
         std::string text;
@@ -92,7 +92,7 @@ TEST(FontTool, RefusesBadSourcesNamingTheLine) {
         {"hello\n", "line 1: expected"},
     };
     for (const BadSource& bad : cases) {
-        EXPECT_FALSE(parseFontSource(bad.text, source, error)) << bad.text;
+        EXPECT_FALSE(font_tool::parseFontSource(bad.text, source, error)) << bad.text;
         EXPECT_NE(error.find(bad.message), std::string::npos) << error;
     }
 }

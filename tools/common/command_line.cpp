@@ -12,8 +12,8 @@ bool helpRequested(int argc, char** argv, bool shortFormToo) {
     return false;
 }
 
-int printUsage(const char* usage) {
-    std::fputs(usage, stdout);
+int printUsage(std::string_view usage) {
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 

@@ -36,6 +36,14 @@ std::vector<std::string_view> splitFields(std::string_view line) {
 
 } // namespace
 
+const char* const KEYS_OPTION_USAGE =
+    "  --keys FILE   key events, one per line: FRAME KEY STATE\n"
+    "                FRAME is 1 or more; KEY a virtual-key code 0 to 255 in\n"
+    "                decimal or 0x hex; STATE 1 (down) or 0 (up). An event\n"
+    "                takes effect before that frame's input is read and lasts\n"
+    "                until changed. Blank lines and lines starting with # are\n"
+    "                ignored.\n";
+
 bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,
                        RunOptions& options) {
     auto fail = [tool](const std::string& message) {

@@ -23,6 +23,9 @@ struct RunOptions {
     const char* outPath = nullptr;
 };
 
+// The --keys option and its file as the usage texts describe them.
+extern const char* const KEYS_OPTION_USAGE;
+
 // Parses "--seed S --frames N [--keys FILE]", plus a required "--out FILE" when withOutput is
 // set. Errors go to stderr as "TOOL: message"; returns false on any of them.
 bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,

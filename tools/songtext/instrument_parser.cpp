@@ -77,6 +77,17 @@ bool SongParser::parseControl(std::uint8_t& control) {
     return expected("off, once, repeat or a control value");
 }
 
+bool SongParser::readInstrumentLine(std::span<const Keyword> lines, std::set<Keyword>& seen,
+                                    Keyword& line) {
+    skipBlankLines();
+    const Token& keyword = peek();
+    if (!readKeyword(lines, line)) return false;
+    if (line != Keyword::End && !seen.insert(line).second) {
+        return fail(keyword, "'" + keyword.text + "' is already given");
+    }
+    return true;
+}
+
 bool SongParser::parseSynth() {
     next();
     int index = 0;
@@ -89,14 +100,9 @@ bool SongParser::parseSynth() {
 
     std::set<Keyword> seen;
     for (;;) {
-        skipBlankLines();
-        const Token& keyword = peek();
         Keyword line;
-        if (!readKeyword(SYNTH_LINES, line)) return false;
+        if (!readInstrumentLine(SYNTH_LINES, seen, line)) return false;
         if (line == Keyword::End) break;
-        if (!seen.insert(line).second) {
-            return fail(keyword, "'" + keyword.text + "' is already given");
-        }
         if (line == Keyword::Wave) {
             if (!parseTableReference(record[SYNTH_WAVE_TABLE])) return false;
             while (!atLineEnd()) {
@@ -274,14 +280,9 @@ bool SongParser::parseSample() {
     write16(record + SAMPLE_VOLUME, FULL_VOLUME);
     std::set<Keyword> seen;
     for (;;) {
-        skipBlankLines();
-        const Token& keyword = peek();
         Keyword line;
-        if (!readKeyword(SAMPLE_LINES, line)) return false;
+        if (!readInstrumentLine(SAMPLE_LINES, seen, line)) return false;
         if (line == Keyword::End) break;
-        if (!seen.insert(line).second) {
-            return fail(keyword, "'" + keyword.text + "' is already given");
-        }
         if (line == Keyword::Data) {
             if (!parseSampleData(sampleData[index])) return false;
             write16(record + SAMPLE_LENGTH, static_cast<unsigned>(sampleData[index].size() / 2));

@@ -4,17 +4,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace songtext {
 
 using namespace music::layout;
 
-namespace {
+// Each statement's parser reads the statement from its keyword on; the order is the one an
+// error lists them in.
+struct SongParser::StatementParser {
+    Keyword keyword;
+    bool (SongParser::*parse)();
+};
 
-constexpr Keyword STATEMENTS[] = {Keyword::Title,  Keyword::Table,    Keyword::Synth,
-                                  Keyword::Sample, Keyword::Patterns, Keyword::Sequence};
-
-} // namespace
+const SongParser::StatementParser SongParser::STATEMENT_PARSERS[] = {
+    {Keyword::Title, &SongParser::parseTitle},
+    {Keyword::Table, &SongParser::parseTable},
+    {Keyword::Synth, &SongParser::parseSynth},
+    {Keyword::Sample, &SongParser::parseSample},
+    {Keyword::Patterns, &SongParser::parsePatterns},
+    {Keyword::Sequence, &SongParser::parseSequence},
+};
 
 bool SongParser::fail(const Token& at, const std::string& message) {
     error = {at.line, at.column, message};
@@ -89,30 +99,17 @@ bool SongParser::parse() {
     for (;;) {
         skipBlankLines();
         if (peek().kind == TokenKind::TextEnd) break;
-        Keyword statement;
-        if (!peekKeyword(STATEMENTS, statement)) return expected(listOf(STATEMENTS));
-        bool ok = false;
-        switch (statement) {
-        case Keyword::Title:
-            ok = parseTitle();
-            break;
-        case Keyword::Table:
-            ok = parseTable();
-            break;
-        case Keyword::Synth:
-            ok = parseSynth();
-            break;
-        case Keyword::Sample:
-            ok = parseSample();
-            break;
-        case Keyword::Patterns:
-            ok = parsePatterns();
-            break;
-        default:
-            ok = parseSequence();
-            break;
+        const StatementParser* statement = nullptr;
+        for (const StatementParser& candidate : STATEMENT_PARSERS) {
+            if (atKeyword(candidate.keyword)) statement = &candidate;
         }
-        if (!ok) return false;
+        if (!statement) {
+            std::vector<Keyword> keywords;
+            for (const StatementParser& candidate : STATEMENT_PARSERS)
+                keywords.push_back(candidate.keyword);
+            return expected(listOf(keywords));
+        }
+        if (!(this->*statement->parse)()) return false;
     }
     return checkSong();
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class SongParser {
     std::vector<std::uint8_t> buildImage() const;
 
   private:
+    struct StatementParser;
+    static const StatementParser STATEMENT_PARSERS[6];
+
     const Token& peek() const { return tokens[position]; }
     const Token& next() { return tokens[position < tokens.size() - 1 ? position++ : position]; }
     bool atLineEnd() const {
@@ -77,6 +81,8 @@ class SongParser {
     bool parseRamp(int count, std::vector<std::int8_t>& bytes);
     bool parseEnvelope(int count, std::vector<std::int8_t>& bytes);
     bool parseValues(int count, bool levels, std::vector<std::int8_t>& bytes);
+    // The next line of an instrument, one of `lines`; each but End at most once.
+    bool readInstrumentLine(std::span<const Keyword> lines, std::set<Keyword>& seen, Keyword& line);
     bool parseSynth();
     bool parseSynthGroup(const SynthGroup& group, std::uint8_t* record);
     bool parseTableReference(std::uint8_t& table);

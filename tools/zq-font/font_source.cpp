@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace font_tool {
+
 namespace {
 
 // Where the block grid sits in its cell: every block is 2 x 2 pixels, so the shape covers columns
@@ -241,3 +243,5 @@ std::vector<unsigned char> encodeBitmapFile(const std::vector<unsigned char>& gr
     }
     return bytes;
 }
+
+} // namespace font_tool

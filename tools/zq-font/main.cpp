@@ -42,13 +42,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zq-font: cannot read %s: %s\n", argv[1], std::strerror(errno));
         return 1;
     }
-    FontSource source;
+    font_tool::FontSource source;
     std::string error;
-    if (!parseFontSource(text, source, error)) {
+    if (!font_tool::parseFontSource(text, source, error)) {
         std::fprintf(stderr, "zq-font: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    if (!writeFile(argv[2], encodeBitmapFile(renderFontPixels(source)))) {
+    if (!writeFile(argv[2], font_tool::encodeBitmapFile(font_tool::renderFontPixels(source)))) {
         std::fprintf(stderr, "zq-font: cannot write %s: %s\n", argv[2], std::strerror(errno));
         return 1;
     }

@@ -16,21 +16,17 @@ namespace {
 
 constexpr int EXIT_USAGE = 2;
 
-constexpr const char* USAGE =
+// The usage text; the --keys option between its two parts is described by tools/common.
+constexpr const char* USAGE_START =
     "usage: zq-sim --seed S --frames N [--keys FILE]\n"
     "\n"
     "Runs the game without a window and prints its state as one JSON line\n"
     "for frame 0 (right after the start-up reset) and for each frame 1 to N.\n"
     "\n"
     "  --seed S      the random generator's 32-bit start state, 0 to 4294967295\n"
-    "  --frames N    the number of frames to run, 0 to 4294967295\n"
-    "  --keys FILE   key events, one per line: FRAME KEY STATE\n"
-    "                FRAME is 1 or more; KEY a virtual-key code 0 to 255 in\n"
-    "                decimal or 0x hex; STATE 1 (down) or 0 (up). An event\n"
-    "                takes effect before that frame's input is read and lasts\n"
-    "                until changed. Blank lines and lines starting with # are\n"
-    "                ignored.\n"
-    "  --help        print this text\n";
+    "  --frames N    the number of frames to run, 0 to 4294967295\n";
+
+constexpr const char* USAGE_END = "  --help        print this text\n";
 
 void printState(std::uint64_t frame) {
     const GameState& g = gameState;
@@ -55,7 +51,8 @@ void printState(std::uint64_t frame) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (tools::helpRequested(argc, argv, false)) return tools::printUsage(USAGE);
+    if (tools::helpRequested(argc, argv, false))
+        return tools::printUsage(std::string(USAGE_START) + tools::KEYS_OPTION_USAGE + USAGE_END);
     tools::RunOptions options;
     if (!tools::parseRunArguments("zq-sim", argc, argv, false, options)) return EXIT_USAGE;
     std::vector<tools::KeyEvent> events;
