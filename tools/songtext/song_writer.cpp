@@ -214,11 +214,14 @@ void writePatterns(std::string& text, const std::vector<int>& numbers, const std
                 area + PATTERN_SIZE * (numbers[column] - 1) + ROW_SIZE * row;
             const int instrument = bytes[ROW_INSTRUMENT_EFFECT] >> 4;
             const int effect = bytes[ROW_INSTRUMENT_EFFECT] & 15;
-            char instrumentText[4] = "..";
-            if (instrument != 0)
-                std::snprintf(instrumentText, sizeof instrumentText, "%02d", instrument);
+            std::string instrumentText(NO_INSTRUMENT);
+            if (instrument != 0) {
+                instrumentText.clear();
+                append(instrumentText, "%02d", instrument);
+            }
             append(text, "%s%-3s %s ", column ? " | " : "",
-                   noteName(static_cast<std::int8_t>(bytes[ROW_NOTE])).c_str(), instrumentText);
+                   noteName(static_cast<std::int8_t>(bytes[ROW_NOTE])).c_str(),
+                   instrumentText.c_str());
             if (effect == 0 && bytes[ROW_PARAMETER] == 0) {
                 text += NO_EFFECT;
             } else {
