@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace music::layout {
 
@@ -75,6 +76,63 @@ inline std::uint16_t read16(const std::uint8_t* bytes) {
 inline void write16(std::uint8_t* bytes, unsigned value) {
     bytes[0] = static_cast<std::uint8_t>(value >> 8);
     bytes[1] = static_cast<std::uint8_t>(value);
+}
+
+// ---- Names the song compiler and writer need beyond those above. ----
+
+// The header starts with the title; the tag tells the revision.
+constexpr int TITLE_OFFSET = 0;
+constexpr int TAG_SIZE = 3;
+constexpr char TAG[] = "V.3";
+// The older revisions, which load as the current one: "V.2" with its own synth record layout,
+// and "VRQT", whose four-byte tag covers the wave table count (it has no wave tables).
+constexpr char REVISION_2_TAG[] = "V.2";
+constexpr char UNCOUNTED_TABLES_TAG[] = "VRQT";
+
+// The first byte of a record is SYNTH_MARKER for a synth; a sample record starts with its name.
+constexpr int MARKER_OFFSET = 0;
+constexpr int SAMPLE_NAME = 0;
+
+// A sequence step holds one entry per voice: the pattern to play (16-bit, 0 for none), then
+// the sound and note transposes.
+constexpr int ENTRY_SIZE = STEP_SIZE / VOICES; // 4
+constexpr int ENTRY_PATTERN = 0;
+constexpr int ENTRY_SOUND_TRANSPOSE = 2;
+constexpr int ENTRY_NOTE_TRANSPOSE = 3;
+
+// A pattern row: the note, then the instrument (high nibble) with the effect (low nibble),
+// then the effect's parameter.
+constexpr int ROW_NOTE = 0;
+constexpr int ROW_INSTRUMENT_EFFECT = 1;
+constexpr int ROW_PARAMETER = 2;
+
+// Revision-2 synth record offsets where they differ from the current ones (the fields before
+// the LFO delay are where they are now). That revision has no FX and no modulation.
+constexpr int REVISION_2_LFO_DELAY = 15;
+constexpr int REVISION_2_LFO_SPEED = 16;
+constexpr int REVISION_2_EG_CONTROL = 17;
+constexpr int REVISION_2_EG_TABLE = 18;
+constexpr int REVISION_2_EG_LENGTH = 20;
+constexpr int REVISION_2_EG_DELAY = 23;
+constexpr int REVISION_2_EG_SPEED = 24;
+constexpr int REVISION_2_VOLUME = 25;
+
+// Rewrites a revision-2 synth record into the current layout, as loading does: its fields
+// move to their current places, FX and modulation are off with speeds of one tick a step.
+inline void upgradeRevision2Synth(std::uint8_t* record) {
+    std::uint8_t old[RECORD_SIZE];
+    std::memcpy(old, record, RECORD_SIZE);
+    std::memset(record + SYNTH_LFO_DELAY, 0, RECORD_SIZE - SYNTH_LFO_DELAY);
+    record[SYNTH_LFO_DELAY] = old[REVISION_2_LFO_DELAY];
+    record[SYNTH_LFO_SPEED] = old[REVISION_2_LFO_SPEED];
+    record[SYNTH_EG_CONTROL] = old[REVISION_2_EG_CONTROL];
+    record[SYNTH_EG_TABLE] = old[REVISION_2_EG_TABLE];
+    write16(record + SYNTH_EG_LENGTH, read16(old + REVISION_2_EG_LENGTH));
+    record[SYNTH_EG_DELAY] = old[REVISION_2_EG_DELAY];
+    record[SYNTH_EG_SPEED] = old[REVISION_2_EG_SPEED];
+    record[SYNTH_FX_SPEED] = 1;
+    record[SYNTH_MOD_SPEED] = 1;
+    record[SYNTH_VOLUME] = old[REVISION_2_VOLUME];
 }
 
 } // namespace music::layout

@@ -1,10 +1,11 @@
 // Runs the zq-sim executable and checks its output, its determinism and its refusals.
+#include "tests/support/files.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,13 +18,6 @@ struct RunResult {
     std::string out;
     std::string err;
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 // A path in the temporary folder that no other test process uses, since ctest may run the tests
 // side by side.
@@ -59,8 +53,8 @@ RunResult runSim(const std::vector<std::string>& arguments) {
     const int status = std::system(command.c_str());
     RunResult result;
     if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
+    result.out = test_files::readFile(outPath);
+    result.err = test_files::readFile(errPath);
     return result;
 }
 

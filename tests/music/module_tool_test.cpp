@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/music/replay_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ ToolRun runTool(std::vector<std::string> args) {
     std::fclose(out);
     std::fclose(err);
     return run;
-}
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 
 std::string writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -82,12 +78,12 @@ TEST(ModuleTool, RenderWritesExactlyTheStreamBytes) {
     ASSERT_EQ(runTool({"render", module, "--ticks", "40", "--raw", raw}).code, 0);
     const std::vector<std::uint8_t> stereo = expectedStream(true, 40);
     ASSERT_EQ(stereo.size(), 40u * 1764);
-    EXPECT_EQ(readFile(raw), stereo);
+    EXPECT_EQ(test_files::readBytes(raw), stereo);
     EXPECT_NE(std::count(stereo.begin(), stereo.end(), 128), static_cast<long>(stereo.size()));
 
     const std::string wav = ::testing::TempDir() + "render.wav";
     ASSERT_EQ(runTool({"render", module, "--ticks", "40", "--mono", "--wav", wav}).code, 0);
-    const std::vector<std::uint8_t> file = readFile(wav);
+    const std::vector<std::uint8_t> file = test_files::readBytes(wav);
     const std::vector<std::uint8_t> mono = expectedStream(false, 40);
     ASSERT_EQ(file.size(), 44 + mono.size());
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");

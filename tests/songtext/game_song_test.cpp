@@ -17,6 +17,9 @@
 #include <vector>
 
 namespace sl = music::layout;
+using songtext::compileSongText;
+using songtext::describeSongTextError;
+using songtext::SongTextError;
 
 namespace {
 

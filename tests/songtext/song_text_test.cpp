@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace music::layout;
+using namespace songtext;
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace songtext;
+
 TEST(SoundShapes, PeriodicWavesHitTheirDefiningPoints) {
     WaveOptions options;
     options.period = 32;

@@ -1,5 +1,6 @@
 // zq-songc run as a person runs it: what it writes, what it reports, and that an error never
 // leaves a file behind.
+#include "tests/support/files.h"
 #include "tools/songtext/song_text.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -38,19 +38,12 @@ class ZqSongc : public ::testing::Test {
     void writeText(const char* name, const std::string& text) const {
         std::ofstream(path(name), std::ios::binary) << text;
     }
-    static std::string readBytes(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-
     RunResult run(const std::string& arguments) const {
         const std::string errors = path("stderr.txt");
         const std::string command =
             std::string(ZQ_SONGC_TOOL) + " " + arguments + " >/dev/null 2>" + errors;
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readBytes(errors)};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test_files::readFile(errors)};
     }
 
     fs::path directory;
@@ -71,9 +64,9 @@ TEST_F(ZqSongc, WritesTheImageThatTheCompilerMakes) {
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_EQ(result.errors, "");
     std::vector<std::uint8_t> expected;
-    SongTextError error;
-    ASSERT_TRUE(compileSongText(SONG, expected, error));
-    EXPECT_EQ(readBytes(path("song.qx")), std::string(expected.begin(), expected.end()));
+    songtext::SongTextError error;
+    ASSERT_TRUE(songtext::compileSongText(SONG, expected, error));
+    EXPECT_EQ(test_files::readFile(path("song.qx")), std::string(expected.begin(), expected.end()));
 }
 
 TEST_F(ZqSongc, AnErrorNamesThePlaceAndWritesNothing) {
@@ -90,7 +83,7 @@ TEST_F(ZqSongc, AnErrorNamesThePlaceAndWritesNothing) {
 
     result = run(path("broken.txt") + " -o " + path("old.qx"));
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(readBytes(path("old.qx")), "previous image");
+    EXPECT_EQ(test_files::readFile(path("old.qx")), "previous image");
     EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 3);
 }
 

@@ -1,5 +1,6 @@
 // zq-font: the committed font bitmap is exactly what the tool makes from the committed source,
 // the bitmap keeps the cell rules, and bad sources are refused with their line.
+#include "tests/support/files.h"
 #include "tools/zq-font/font_source.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,11 +21,6 @@ namespace {
 const std::string SOURCE_DIR = ZQ_SOURCE_DIR;
 const std::string FONT_TOOL = ZQ_FONT_TOOL;
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 std::string tempPath(const char* name) {
     return testing::TempDir() + "zq_font_test_" + std::to_string(getpid()) + "_" + name;
 }
@@ -35,7 +30,7 @@ int runTool(const std::string& arguments, std::string* errors = nullptr) {
     std::string errorFile = tempPath("stderr");
     std::string command = "'" + FONT_TOOL + "' " + arguments + " >/dev/null 2>'" + errorFile + "'";
     int status = std::system(command.c_str());
-    if (errors != nullptr) *errors = readFile(errorFile);
+    if (errors != nullptr) *errors = test_files::readFile(errorFile);
     std::remove(errorFile.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -43,8 +38,8 @@ int runTool(const std::string& arguments, std::string* errors = nullptr) {
 TEST(FontTool, RebuildsTheCommittedBitmapByteForByte) {
     std::string output = tempPath("font.bmp");
     ASSERT_EQ(runTool("'" + SOURCE_DIR + "/assets/font.txt' '" + output + "'"), 0);
-    std::string built = readFile(output);
-    std::string committed = readFile(SOURCE_DIR + "/assets/font.bmp");
+    std::string built = test_files::readFile(output);
+    std::string committed = test_files::readFile(SOURCE_DIR + "/assets/font.bmp");
     std::remove(output.c_str());
     ASSERT_EQ(committed.size(), 54u + 129024u);
     EXPECT_TRUE(built == committed) << "assets/font.bmp is not what zq-font makes of "
@@ -52,7 +47,7 @@ TEST(FontTool, RebuildsTheCommittedBitmapByteForByte) {
 }
 
 TEST(FontTool, CommittedBitmapKeepsTheCellRules) {
-    std::string bytes = readFile(SOURCE_DIR + "/assets/font.bmp");
+    std::string bytes = test_files::readFile(SOURCE_DIR + "/assets/font.bmp");
     ASSERT_EQ(bytes.size(), 54u + 129024u);
     const auto* pixels = reinterpret_cast<const unsigned char*>(bytes.data()) + 54;
     const int shades[] = {0x00, 0x42, 0x63, 0x84, 0xA5, 0xC6, 0xE7};
@@ -77,10 +72,10 @@ TEST(FontTool, CommittedBitmapKeepsTheCellRules) {
 }
 
 TEST(FontTool, RefusesBadSourcesNamingTheLine) {
-    std::string valid = readFile(SOURCE_DIR + "/assets/font.txt");
-    FontSource source;
+    std::string valid = test_files::readFile(SOURCE_DIR + "/assets/font.txt");
+    font_tool::FontSource source;
     std::string error;
-    ASSERT_TRUE(parseFontSource(valid, source, error)) << error;
+    ASSERT_TRUE(font_tool::parseFontSource(valid, source, error)) << error;
 
     struct BadSource {
         std::string text;
@@ -99,7 +94,7 @@ TEST(FontTool, RefusesBadSourcesNamingTheLine) {
         {"hello\n", "line 1: expected"},
     };
     for (const BadSource& bad : cases) {
-        EXPECT_FALSE(parseFontSource(bad.text, source, error)) << bad.text;
+        EXPECT_FALSE(font_tool::parseFontSource(bad.text, source, error)) << bad.text;
         EXPECT_NE(error.find(bad.message), std::string::npos) << error;
     }
 }

@@ -1,35 +1,16 @@
 #include "tools/common/game_run.h"
 
+#include "tools/common/command_line.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-namespace {
+namespace tools {
 
-// Parses digits in the given base into value, failing on an empty string, any other character or
-// a value above limit.
-bool parseUnsigned(std::string_view text, unsigned base, std::uint64_t limit,
-                   std::uint64_t& value) {
-    if (text.empty()) return false;
-    std::uint64_t result = 0;
-    for (char c : text) {
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return false;
-        if (result > (limit - digit) / base) return false;
-        result = result * base + digit;
-    }
-    value = result;
-    return true;
-}
+namespace {
 
 bool parseKeyCode(std::string_view text, std::uint64_t& value) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
@@ -54,6 +35,14 @@ std::vector<std::string_view> splitFields(std::string_view line) {
 }
 
 } // namespace
+
+const char* const KEYS_OPTION_USAGE =
+    "  --keys FILE   key events, one per line: FRAME KEY STATE\n"
+    "                FRAME is 1 or more; KEY a virtual-key code 0 to 255 in\n"
+    "                decimal or 0x hex; STATE 1 (down) or 0 (up). An event\n"
+    "                takes effect before that frame's input is read and lasts\n"
+    "                until changed. Blank lines and lines starting with # are\n"
+    "                ignored.\n";
 
 bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,
                        RunOptions& options) {
@@ -178,3 +167,5 @@ void applyKeyEvents(const std::vector<KeyEvent>& events, std::size_t& nextEvent,
     for (; nextEvent < events.size() && events[nextEvent].frame == frame; ++nextEvent)
         keyState[events[nextEvent].key] = events[nextEvent].state;
 }
+
+} // namespace tools

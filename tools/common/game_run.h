@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools {
+
 struct KeyEvent {
     std::uint64_t frame;
     unsigned char key;
@@ -20,6 +22,9 @@ struct RunOptions {
     const char* keysPath = nullptr;
     const char* outPath = nullptr;
 };
+
+// The --keys option and its file as the usage texts describe them.
+extern const char* const KEYS_OPTION_USAGE;
 
 // Parses "--seed S --frames N [--keys FILE]", plus a required "--out FILE" when withOutput is
 // set. Errors go to stderr as "TOOL: message"; returns false on any of them.
@@ -38,3 +43,5 @@ bool parseKeyLine(std::string_view line, std::vector<KeyEvent>& events, std::str
 // sorted and every earlier frame applied already.
 void applyKeyEvents(const std::vector<KeyEvent>& events, std::size_t& nextEvent,
                     std::uint64_t frame, unsigned char keyState[256]);
+
+} // namespace tools

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace songtext {
+
 // Where the text is wrong: 1-based line and column, and what was expected there.
 struct SongTextError {
     int line = 0;
@@ -29,3 +31,5 @@ bool compileSongText(std::string_view text, std::vector<std::uint8_t>& image, So
 // the bytes are not a complete module.
 bool writeSongText(const std::uint8_t* bytes, std::size_t size, std::string& text,
                    std::string& problem);
+
+} // namespace songtext

@@ -2,12 +2,16 @@
 // values, every instrument field by name), so the text compiles back to the same bytes.
 #include "music/module_layout.h"
 #include "tools/songtext/song_text.h"
+#include "tools/songtext/vocabulary.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
+
+namespace songtext {
 
 using namespace music::layout;
 
@@ -43,20 +47,16 @@ std::string quoted(const std::uint8_t* bytes, int size) {
 }
 
 std::string noteName(std::int8_t note) {
-    static const char* NAMES[] = {"C-", "C#", "D-", "D#", "E-", "F-",
-                                  "F#", "G-", "G#", "A-", "A#", "B-"};
-    if (note == 0) return "---";
+    if (note == 0) return std::string(NO_NOTE);
     // Appended rather than prefixed: GCC 12 misreads "n" + string as an overlapping copy.
     if (note < NOTE_OF_C0 || note > HIGHEST_NAMED_NOTE)
         return std::string("n").append(std::to_string(note));
     const int fromC0 = note - NOTE_OF_C0;
-    return std::string(NAMES[fromC0 % 12]) + static_cast<char>('0' + fromC0 / 12);
+    return std::string(NOTE_NAMES[fromC0 % 12]) + static_cast<char>('0' + fromC0 / 12);
 }
 
 std::string controlName(std::uint8_t control) {
-    if (control == 0) return "off";
-    if (control == 1) return "once";
-    if (control == 2) return "repeat";
+    if (control < std::size(CONTROL_WORDS)) return std::string(spelling(CONTROL_WORDS[control]));
     return std::to_string(control);
 }
 
@@ -88,24 +88,19 @@ bool readLayout(const std::uint8_t* bytes, std::size_t size, ImageLayout& layout
     std::memset(layout.header, 0, sizeof layout.header);
     if (size > 0) std::memcpy(layout.header, bytes, std::min<std::size_t>(size, SEQUENCE_OFFSET));
     std::uint8_t* header = layout.header;
-    if (size >= TAG_OFFSET + 4 && hasTag(header, "VRQT")) {
-        std::memcpy(header + TAG_OFFSET, "V.3", 4);
+    if (size >= TAG_OFFSET + std::strlen(UNCOUNTED_TABLES_TAG) &&
+        hasTag(header, UNCOUNTED_TABLES_TAG)) {
+        std::memcpy(header + TAG_OFFSET, TAG, sizeof TAG); // the tag and a zero wave table count
     }
-    if (size >= TAG_OFFSET + 3 && hasTag(header, "V.2")) {
+    if (size >= TAG_OFFSET + TAG_SIZE && hasTag(header, REVISION_2_TAG)) {
         // The older record layout, rebuilt the way loading rebuilds it.
-        std::memcpy(header + TAG_OFFSET, "V.3", 3);
+        std::memcpy(header + TAG_OFFSET, TAG, TAG_SIZE);
         for (int i = 0; i < INSTRUMENTS; ++i) {
             std::uint8_t* record = header + HEADER_SIZE + RECORD_SIZE * i;
-            if (record[0] != SYNTH_MARKER) continue;
-            std::uint8_t old[RECORD_SIZE];
-            std::memcpy(old, record, RECORD_SIZE);
-            const std::uint8_t rebuilt[] = {old[15], old[16], old[17], old[18], old[20], old[21],
-                                            old[23], old[24], 0,       1,       0,       0,
-                                            0,       1,       0,       old[25], 0,       0};
-            std::memcpy(record + 14, rebuilt, sizeof rebuilt);
+            if (record[MARKER_OFFSET] == SYNTH_MARKER) upgradeRevision2Synth(record);
         }
     }
-    if (size < TAG_OFFSET + 3 || !hasTag(header, "V.3")) {
+    if (size < TAG_OFFSET + TAG_SIZE || !hasTag(header, TAG)) {
         problem = "No QX module";
         return false;
     }
@@ -129,7 +124,8 @@ bool readLayout(const std::uint8_t* bytes, std::size_t size, ImageLayout& layout
     }
     for (int entry = 0; entry < layout.stepCount * VOICES; ++entry) {
         layout.largestPattern =
-            std::max<int>(layout.largestPattern, read16(bytes + SEQUENCE_OFFSET + 4 * entry));
+            std::max<int>(layout.largestPattern,
+                          read16(bytes + SEQUENCE_OFFSET + ENTRY_SIZE * entry + ENTRY_PATTERN));
     }
     layout.patterns = sequenceEnd;
     layout.tables =
@@ -143,7 +139,7 @@ bool readLayout(const std::uint8_t* bytes, std::size_t size, ImageLayout& layout
     for (int i = 0; i < INSTRUMENTS; ++i) {
         const std::uint8_t* record = header + HEADER_SIZE + RECORD_SIZE * i;
         const char* tooLong = nullptr;
-        if (record[0] == SYNTH_MARKER) {
+        if (record[MARKER_OFFSET] == SYNTH_MARKER) {
             if (read16(record + SYNTH_WAVE_LENGTH) > MAX_WORDS) tooLong = "wave length";
         } else {
             if (read16(record + SAMPLE_LENGTH) > MAX_WORDS) tooLong = "sample length";
@@ -173,36 +169,28 @@ void writeSynth(std::string& text, int number, const std::uint8_t* record, int t
     append(text, "  wave %s length %u\n",
            tableReference(record[SYNTH_WAVE_TABLE], tableCount).c_str(),
            2u * read16(record + SYNTH_WAVE_LENGTH));
-    append(text, "  adsr %s table %s length %u speed %u\n",
-           controlName(record[SYNTH_ADSR_CONTROL]).c_str(),
-           tableReference(record[SYNTH_ADSR_TABLE], tableCount).c_str(),
-           read16(record + SYNTH_ADSR_LENGTH), record[SYNTH_ADSR_SPEED]);
-    append(text, "  lfo %s table %s length %u speed %u delay %u depth %u\n",
-           controlName(record[SYNTH_LFO_CONTROL]).c_str(),
-           tableReference(record[SYNTH_LFO_TABLE], tableCount).c_str(),
-           read16(record + SYNTH_LFO_LENGTH), record[SYNTH_LFO_SPEED], record[SYNTH_LFO_DELAY],
-           record[SYNTH_LFO_DEPTH]);
-    append(text, "  eg %s table %s length %u speed %u delay %u\n",
-           controlName(record[SYNTH_EG_CONTROL]).c_str(),
-           tableReference(record[SYNTH_EG_TABLE], tableCount).c_str(),
-           read16(record + SYNTH_EG_LENGTH), record[SYNTH_EG_SPEED], record[SYNTH_EG_DELAY]);
-    if (record[SYNTH_FX_CONTROL] == 0) {
-        append(text, "  fx off speed %u delay %u\n", record[SYNTH_FX_SPEED],
-               record[SYNTH_FX_DELAY]);
-    } else {
-        append(text, "  fx %u speed %u delay %u\n", record[SYNTH_FX_CONTROL],
-               record[SYNTH_FX_SPEED], record[SYNTH_FX_DELAY]);
+    for (const SynthGroup& group : SYNTH_GROUPS) {
+        const std::uint8_t control = record[group.control];
+        text += "  ";
+        text += spelling(group.keyword);
+        text += " ";
+        text += group.modeControl && control != 0 ? std::to_string(control) : controlName(control);
+        if (group.table >= 0) {
+            text += " table ";
+            text += tableReference(record[group.table], tableCount);
+        }
+        if (group.length >= 0) append(text, " length %u", read16(record + group.length));
+        append(text, " speed %u", record[group.speed]);
+        if (group.delay >= 0) append(text, " delay %u", record[group.delay]);
+        if (group.depth >= 0) append(text, " depth %u", record[group.depth]);
+        text += "\n";
     }
-    append(text, "  mod %s table %s length %u speed %u delay %u\n",
-           controlName(record[SYNTH_MOD_CONTROL]).c_str(),
-           tableReference(record[SYNTH_MOD_TABLE], tableCount).c_str(),
-           read16(record + SYNTH_MOD_LENGTH), record[SYNTH_MOD_SPEED], record[SYNTH_MOD_DELAY]);
     append(text, "  volume %u\nend\n\n", record[SYNTH_VOLUME]);
 }
 
 void writeSample(std::string& text, int number, const std::uint8_t* record,
                  const std::uint8_t* data) {
-    append(text, "sample %d %s\n", number, quoted(record, SAMPLE_NAME_SIZE).c_str());
+    append(text, "sample %d %s\n", number, quoted(record + SAMPLE_NAME, SAMPLE_NAME_SIZE).c_str());
     const unsigned length = 2u * read16(record + SAMPLE_LENGTH);
     if (length == 0) {
         text += "  data none\n";
@@ -224,17 +212,20 @@ void writePatterns(std::string& text, const std::vector<int>& numbers, const std
         for (std::size_t column = 0; column < numbers.size(); ++column) {
             const std::uint8_t* bytes =
                 area + PATTERN_SIZE * (numbers[column] - 1) + ROW_SIZE * row;
-            const int instrument = bytes[1] >> 4;
-            const int effect = bytes[1] & 15;
-            char instrumentText[4] = "..";
-            if (instrument != 0)
-                std::snprintf(instrumentText, sizeof instrumentText, "%02d", instrument);
+            const int instrument = bytes[ROW_INSTRUMENT_EFFECT] >> 4;
+            const int effect = bytes[ROW_INSTRUMENT_EFFECT] & 15;
+            std::string instrumentText(NO_INSTRUMENT);
+            if (instrument != 0) {
+                instrumentText.clear();
+                append(instrumentText, "%02d", instrument);
+            }
             append(text, "%s%-3s %s ", column ? " | " : "",
-                   noteName(static_cast<std::int8_t>(bytes[0])).c_str(), instrumentText);
-            if (effect == 0 && bytes[2] == 0) {
-                text += "...";
+                   noteName(static_cast<std::int8_t>(bytes[ROW_NOTE])).c_str(),
+                   instrumentText.c_str());
+            if (effect == 0 && bytes[ROW_PARAMETER] == 0) {
+                text += NO_EFFECT;
             } else {
-                append(text, "%X%02X", effect, bytes[2]);
+                append(text, "%X%02X", effect, bytes[ROW_PARAMETER]);
             }
         }
         text += "\n";
@@ -252,7 +243,7 @@ bool writeSongText(const std::uint8_t* bytes, std::size_t size, std::string& tex
     const std::uint8_t* header = layout.header;
 
     text += "; Module written back as song text.\n\n";
-    append(text, "title %s\n\n", quoted(header, TITLE_SIZE).c_str());
+    append(text, "title %s\n\n", quoted(header + TITLE_OFFSET, TITLE_SIZE).c_str());
 
     for (int table = 0; table < layout.tableCount; ++table) {
         append(text, "table w%d = values", table);
@@ -263,7 +254,7 @@ bool writeSongText(const std::uint8_t* bytes, std::size_t size, std::string& tex
     std::size_t sample = layout.samples;
     for (int i = 0; i < INSTRUMENTS; ++i) {
         const std::uint8_t* record = header + HEADER_SIZE + RECORD_SIZE * i;
-        if (record[0] == SYNTH_MARKER) {
+        if (record[MARKER_OFFSET] == SYNTH_MARKER) {
             writeSynth(text, i + 1, record, layout.tableCount);
             continue;
         }
@@ -280,7 +271,7 @@ bool writeSongText(const std::uint8_t* bytes, std::size_t size, std::string& tex
     const std::uint8_t* area = bytes + layout.patterns;
     std::vector<bool> played(static_cast<std::size_t>(layout.largestPattern) + 1);
     for (int entry = 0; entry < layout.stepCount * VOICES; ++entry) {
-        played[read16(bytes + SEQUENCE_OFFSET + 4 * entry)] = true;
+        played[read16(bytes + SEQUENCE_OFFSET + ENTRY_SIZE * entry + ENTRY_PATTERN)] = true;
     }
     std::vector<int> block;
     for (int number = 1; number <= layout.largestPattern; ++number) {
@@ -300,12 +291,16 @@ bool writeSongText(const std::uint8_t* bytes, std::size_t size, std::string& tex
     for (int step = 0; step < layout.stepCount; ++step) {
         append(text, "  %02d:", step);
         for (int voice = 0; voice < VOICES; ++voice) {
-            const std::uint8_t* entry = bytes + SEQUENCE_OFFSET + STEP_SIZE * step + 4 * voice;
-            append(text, "%s%d %+d %+d", voice ? " | " : " ", read16(entry),
-                   static_cast<std::int8_t>(entry[2]), static_cast<std::int8_t>(entry[3]));
+            const std::uint8_t* entry =
+                bytes + SEQUENCE_OFFSET + STEP_SIZE * step + ENTRY_SIZE * voice;
+            append(text, "%s%d %+d %+d", voice ? " | " : " ", read16(entry + ENTRY_PATTERN),
+                   static_cast<std::int8_t>(entry[ENTRY_SOUND_TRANSPOSE]),
+                   static_cast<std::int8_t>(entry[ENTRY_NOTE_TRANSPOSE]));
         }
         text += "\n";
     }
     text += "end\n";
     return true;
 }
+
+} // namespace songtext

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace songtext {
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -208,3 +210,5 @@ std::vector<std::int8_t> makeHat(const HatRecipe& recipe) {
     fadeOut(values);
     return toBytes(values);
 }
+
+} // namespace songtext

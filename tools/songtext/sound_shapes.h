@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace songtext {
+
 // A periodic wave of signed values: `count` bytes, one cycle every `period` bytes, peaking at
 // `amplitude` (negative amplitudes turn the shape upside down), starting `phase` bytes into
 // its cycle.
@@ -73,3 +75,5 @@ struct HatRecipe {
 std::vector<std::int8_t> makeKick(const KickRecipe& recipe);
 std::vector<std::int8_t> makeSnare(const SnareRecipe& recipe);
 std::vector<std::int8_t> makeHat(const HatRecipe& recipe);
+
+} // namespace songtext

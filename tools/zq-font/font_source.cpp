@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace font_tool {
+
 using namespace render;
 
 namespace {
@@ -243,3 +245,5 @@ std::vector<unsigned char> encodeBitmapFile(const std::vector<unsigned char>& gr
     }
     return bytes;
 }
+
+} // namespace font_tool

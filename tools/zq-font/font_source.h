@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace font_tool {
+
 constexpr int GLYPH_BLOCK_COLUMNS = 13;
 constexpr int GLYPH_BLOCK_ROWS = 10;
 
@@ -30,3 +32,5 @@ std::vector<unsigned char> renderFontPixels(const FontSource& source);
 // The complete bitmap file (file header, 40-byte info header, 24-bit rows bottom row first) for
 // grey pixels laid out as renderFontPixels returns them.
 std::vector<unsigned char> encodeBitmapFile(const std::vector<unsigned char>& greyPixels);
+
+} // namespace font_tool

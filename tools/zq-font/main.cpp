@@ -1,4 +1,6 @@
 // zq-font: builds the font bitmap from its text source.
+#include "tools/common/command_line.h"
+#include "tools/common/files.h"
 #include "tools/zq-font/font_source.h"
 
 #include <cerrno>
@@ -6,23 +8,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace {
 
 const char USAGE[] = "usage: zq-font SOURCE OUTPUT.bmp\n"
                      "Renders the glyph shapes in SOURCE (see assets/font.txt) into the\n"
                      "256x168 24-bit font bitmap OUTPUT.bmp.\n";
-
-bool readFile(const char* path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (file.bad()) return false;
-    text = contents.str();
-    return true;
-}
 
 bool writeFile(const char* path, const std::vector<unsigned char>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -36,7 +27,8 @@ bool writeFile(const char* path, const std::vector<unsigned char>& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    // Only a lone request for help counts here: with two arguments, "--help" is a file name.
+    if (argc == 2 && tools::helpRequested(argc, argv, true)) {
         std::fputs(USAGE, stdout);
         return 0;
     }
@@ -46,17 +38,17 @@ int main(int argc, char** argv) {
     }
 
     std::string text;
-    if (!readFile(argv[1], text)) {
+    if (!tools::readFile(argv[1], text)) {
         std::fprintf(stderr, "zq-font: cannot read %s: %s\n", argv[1], std::strerror(errno));
         return 1;
     }
-    FontSource source;
+    font_tool::FontSource source;
     std::string error;
-    if (!parseFontSource(text, source, error)) {
+    if (!font_tool::parseFontSource(text, source, error)) {
         std::fprintf(stderr, "zq-font: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    if (!writeFile(argv[2], encodeBitmapFile(renderFontPixels(source)))) {
+    if (!writeFile(argv[2], font_tool::encodeBitmapFile(font_tool::renderFontPixels(source)))) {
         std::fprintf(stderr, "zq-font: cannot write %s: %s\n", argv[2], std::strerror(errno));
         return 1;
     }

@@ -15,6 +15,7 @@
 #include "music/module.h"
 #include "music/song_player.h"
 #include "music/voice_trace.h"
+#include "tools/common/command_line.h"
 #include "tools/songtext/song_text.h"
 
 namespace {
@@ -54,13 +55,8 @@ int usageError(std::FILE* err, const std::string& message) {
 }
 
 bool parseCount(std::string_view text, std::uint64_t& value) {
-    if (text.empty() || text.size() > 10) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value <= std::numeric_limits<std::uint32_t>::max();
+    return text.size() <= 10 &&
+           tools::parseUnsigned(text, 10, std::numeric_limits<std::uint32_t>::max(), value);
 }
 
 // Returns 0 when the arguments are good, else the exit code after reporting.
@@ -348,7 +344,8 @@ int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
     if (args.command == "render") return render(args, loaded, out, err);
     if (args.command == "dump") {
         std::string text, problem;
-        if (!writeSongText(loaded.original.data(), loaded.original.size(), text, problem)) {
+        if (!songtext::writeSongText(loaded.original.data(), loaded.original.size(), text,
+                                     problem)) {
             std::fprintf(err, "%s: %s: %s\n", TOOL, args.file.c_str(), problem.c_str());
             return 1;
         }

@@ -3,6 +3,7 @@
 #include "app/shell.h"
 #include "app/window.h"
 #include "game/game.h"
+#include "tools/common/command_line.h"
 #include "tools/common/game_run.h"
 
 #include <GL/gl.h>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,22 +20,18 @@ constexpr int EXIT_USAGE = 2;
 constexpr int VIEW_WIDTH = 800;
 constexpr int VIEW_HEIGHT = 600;
 
-constexpr const char* USAGE =
+// The usage text; the --keys option between its two parts is described by tools/common.
+constexpr const char* USAGE_START =
     "usage: zq-shot --seed S --frames N [--keys FILE] --out FILE.png\n"
     "\n"
     "Runs the game as zq-sim does, drawing every frame offscreen, and writes\n"
     "frame N as an 800x600 RGB PNG.\n"
     "\n"
     "  --seed S      the random generator's 32-bit start state, 0 to 4294967295\n"
-    "  --frames N    the frame to write, 1 to 4294967295\n"
-    "  --keys FILE   key events, one per line: FRAME KEY STATE\n"
-    "                FRAME is 1 or more; KEY a virtual-key code 0 to 255 in\n"
-    "                decimal or 0x hex; STATE 1 (down) or 0 (up). An event\n"
-    "                takes effect before that frame's input is read and lasts\n"
-    "                until changed. Blank lines and lines starting with # are\n"
-    "                ignored.\n"
-    "  --out FILE    the PNG file to write\n"
-    "  --help        print this text\n";
+    "  --frames N    the frame to write, 1 to 4294967295\n";
+
+constexpr const char* USAGE_END = "  --out FILE    the PNG file to write\n"
+                                  "  --help        print this text\n";
 
 bool writePng(const char* path, const std::vector<unsigned char>& bottomUpRgb) {
     png_image image;
@@ -53,20 +51,17 @@ bool writePng(const char* path, const std::vector<unsigned char>& bottomUpRgb) {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(USAGE, stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-        }
-    }
-    RunOptions options;
-    if (!parseRunArguments("zq-shot", argc, argv, true, options)) return EXIT_USAGE;
+    if (tools::helpRequested(argc, argv, false))
+        return tools::printUsage(std::string(USAGE_START) + tools::KEYS_OPTION_USAGE + USAGE_END);
+    tools::RunOptions options;
+    if (!tools::parseRunArguments("zq-shot", argc, argv, true, options)) return EXIT_USAGE;
     if (options.frames == 0) {
         std::fputs("zq-shot: --frames needs at least 1: frame 0 is never drawn\n", stderr);
         return EXIT_USAGE;
     }
-    std::vector<KeyEvent> events;
-    if (options.keysPath && !readKeyFile("zq-shot", options.keysPath, events)) return EXIT_USAGE;
+    std::vector<tools::KeyEvent> events;
+    if (options.keysPath && !tools::readKeyFile("zq-shot", options.keysPath, events))
+        return EXIT_USAGE;
 
     if (!app::openGameWindow("ZQ-SHOT", VIEW_WIDTH, VIEW_HEIGHT, 32, 0)) {
         std::fputs("zq-shot: cannot open an offscreen OpenGL context\n", stderr);
@@ -79,7 +74,7 @@ int main(int argc, char** argv) {
 
     std::size_t nextEvent = 0;
     for (std::uint64_t frame = 1; frame <= options.frames; ++frame) {
-        applyKeyEvents(events, nextEvent, frame, app::KeyState);
+        tools::applyKeyEvents(events, nextEvent, frame, app::KeyState);
         app::renderFrame();
     }
     glFinish();

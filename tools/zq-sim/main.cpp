@@ -1,13 +1,13 @@
 // zq-sim: runs the game without a window from a seed and a file of key events, printing the whole
 // game state after every frame as one JSON line.
 #include "game/game.h"
+#include "tools/common/command_line.h"
 #include "tools/common/game_run.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,21 +18,17 @@ namespace {
 
 constexpr int EXIT_USAGE = 2;
 
-constexpr const char* USAGE =
+// The usage text; the --keys option between its two parts is described by tools/common.
+constexpr const char* USAGE_START =
     "usage: zq-sim --seed S --frames N [--keys FILE]\n"
     "\n"
     "Runs the game without a window and prints its state as one JSON line\n"
     "for frame 0 (right after the start-up reset) and for each frame 1 to N.\n"
     "\n"
     "  --seed S      the random generator's 32-bit start state, 0 to 4294967295\n"
-    "  --frames N    the number of frames to run, 0 to 4294967295\n"
-    "  --keys FILE   key events, one per line: FRAME KEY STATE\n"
-    "                FRAME is 1 or more; KEY a virtual-key code 0 to 255 in\n"
-    "                decimal or 0x hex; STATE 1 (down) or 0 (up). An event\n"
-    "                takes effect before that frame's input is read and lasts\n"
-    "                until changed. Blank lines and lines starting with # are\n"
-    "                ignored.\n"
-    "  --help        print this text\n";
+    "  --frames N    the number of frames to run, 0 to 4294967295\n";
+
+constexpr const char* USAGE_END = "  --help        print this text\n";
 
 void printState(std::uint64_t frame) {
     const GameState& g = gameState;
@@ -57,16 +53,13 @@ void printState(std::uint64_t frame) {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(USAGE, stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-        }
-    }
-    RunOptions options;
-    if (!parseRunArguments("zq-sim", argc, argv, false, options)) return EXIT_USAGE;
-    std::vector<KeyEvent> events;
-    if (options.keysPath && !readKeyFile("zq-sim", options.keysPath, events)) return EXIT_USAGE;
+    if (tools::helpRequested(argc, argv, false))
+        return tools::printUsage(std::string(USAGE_START) + tools::KEYS_OPTION_USAGE + USAGE_END);
+    tools::RunOptions options;
+    if (!tools::parseRunArguments("zq-sim", argc, argv, false, options)) return EXIT_USAGE;
+    std::vector<tools::KeyEvent> events;
+    if (options.keysPath && !tools::readKeyFile("zq-sim", options.keysPath, events))
+        return EXIT_USAGE;
 
     // As at program start: attract mode with the credits screen first, then the start-up reset.
     unsigned char keyState[256] = {};
@@ -76,7 +69,7 @@ int main(int argc, char** argv) {
 
     std::size_t nextEvent = 0;
     for (std::uint64_t frame = 1; frame <= options.frames; ++frame) {
-        applyKeyEvents(events, nextEvent, frame, keyState);
+        tools::applyKeyEvents(events, nextEvent, frame, keyState);
         readInput(keyState);
         stepGame();
         printState(frame);

@@ -1,11 +1,11 @@
 // zq-songc: compiles a song text (docs/song-format.md) into a module image.
+#include "tools/common/command_line.h"
+#include "tools/common/files.h"
 #include "tools/songtext/song_text.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,16 +22,6 @@ constexpr const char* USAGE =
     "\n"
     "  -o FILE   the module image to write\n"
     "  --help    print this text\n";
-
-bool readFile(const char* path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (file.bad()) return false;
-    text = contents.str();
-    return true;
-}
 
 // Writes beside the target first and renames it into place, so that a failed write never
 // leaves a partial image under the target's name.
@@ -53,12 +43,7 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 int main(int argc, char** argv) {
     const char* input = nullptr;
     const char* output = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(USAGE, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
-    }
+    if (tools::helpRequested(argc, argv, true)) return tools::printUsage(USAGE);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && !output) {
             output = argv[++i];
@@ -76,14 +61,14 @@ int main(int argc, char** argv) {
     }
 
     std::string text;
-    if (!readFile(input, text)) {
+    if (!tools::readFile(input, text)) {
         std::fprintf(stderr, "zq-songc: cannot read %s: %s\n", input, std::strerror(errno));
         return 1;
     }
     std::vector<std::uint8_t> image;
-    SongTextError error;
-    if (!compileSongText(text, image, error)) {
-        std::fprintf(stderr, "%s\n", describeSongTextError(input, error).c_str());
+    songtext::SongTextError error;
+    if (!songtext::compileSongText(text, image, error)) {
+        std::fprintf(stderr, "%s\n", songtext::describeSongTextError(input, error).c_str());
         return 1;
     }
     if (!writeFile(output, image)) {

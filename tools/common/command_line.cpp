@@ -1,0 +1,41 @@
+#include "tools/common/command_line.h"
+
+#include <cstdio>
+
+namespace tools {
+
+bool helpRequested(int argc, char** argv, bool shortFormToo) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || (shortFormToo && argument == "-h")) return true;
+    }
+    return false;
+}
+
+int printUsage(std::string_view usage) {
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+bool parseUnsigned(std::string_view text, unsigned base, std::uint64_t limit,
+                   std::uint64_t& value) {
+    if (text.empty()) return false;
+    std::uint64_t result = 0;
+    for (char c : text) {
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
+        if (result > (limit - digit) / base) return false;
+        result = result * base + digit;
+    }
+    value = result;
+    return true;
+}
+
+} // namespace tools
