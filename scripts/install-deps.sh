@@ -7,11 +7,12 @@ packages=(
   # build
   g++ cmake ninja-build pkg-config
   # the game: window, OpenGL and GLU, and the Mesa drivers that draw without a GPU
-  libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libpng-dev
+  libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  libpng-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   # end-to-end tests: a virtual display with its fonts and GLX, key presses, screenshots, sound
-  xvfb xfonts-base libglx-mesa0 xdotool imagemagick x11-utils libx11-dev python3 libasound2
+  xvfb xfonts-base libglx-mesa0 xdotool imagemagick x11-utils python3 libasound2
 )
 
 # The Windows build and its tests under Wine, when asked for: the tests play the game's sound

@@ -1,26 +1,21 @@
-// The platform layer over SDL2 (Linux): the window, its OpenGL context, the message queue with the
-// frame timer, message boxes and the display-mode switch. It translates only; every rule lives in
-// the shared shell.
+// The platform layer over SDL2 (Linux): the window class, the window, its OpenGL context and the
+// display-mode switch. The message queue and its timers, the message boxes and the quit signals
+// have files of their own. It translates only; every rule lives in the shared shell.
 #include "platform/platform.h"
-#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_shared.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <sys/resource.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
-#include <thread>
 
-struct platform::WindowObject {
-    SDL_Window* sdlWindow = nullptr;
-    WindowProcedure procedure = nullptr;
-    bool minimized = false;
-};
 struct platform::DeviceContextObject {
     WindowObject* window = nullptr;
     int pixelFormat = 0;
@@ -51,199 +46,33 @@ SDL_Window* lastCurrentWindow = nullptr;
 bool fullscreenModeChosen = false;
 SDL_DisplayMode fullscreenMode;
 
-// Event types of our own: a timer tick, and the quit message.
-Uint32 timerEventType = 0;
-Uint32 quitEventType = 0;
+} // namespace
 
-// Timers are one-shot SDL timers; a tick carries the generation it was armed with so a tick that
-// was already queued when its timer was killed or re-armed is dropped.
-struct FrameTimerSlot {
-    unsigned id = 0;
-    SDL_TimerID sdlTimer = 0;
-    Uint32 generation = 0;
-    bool armed = false;
-};
-constexpr int MAX_TIMERS = 4;
-FrameTimerSlot timers[MAX_TIMERS];
-Uint32 nextGeneration = 1;
-
-// A tick's timer identifier and generation travel in the callback's parameter itself.
-void* packTick(unsigned id, Uint32 generation) {
-    return reinterpret_cast<void*>((static_cast<std::uintptr_t>(id & 0xFFFFu) << 32) | generation);
+WindowObject& sdl::gameWindowObject() {
+    return gameWindow;
 }
 
-Uint32 pushTimerTick(Uint32, void* parameter) {
-    auto packed = reinterpret_cast<std::uintptr_t>(parameter);
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = timerEventType;
-    event.user.code = static_cast<Sint32>(packed >> 32);
-    event.user.data1 = reinterpret_cast<void*>(packed & 0xFFFFFFFFu);
-    SDL_PushEvent(&event);
-    return 0; // one-shot: the shell re-arms the timer on every tick
+bool sdl::gameWindowReceivesMessages() {
+    return gameWindow.sdlWindow != nullptr && gameWindow.procedure != nullptr;
 }
 
-bool ensureEventTypes() {
-    if (timerEventType != 0) return true;
-    Uint32 first = SDL_RegisterEvents(2);
-    if (first == static_cast<Uint32>(-1)) return false;
-    timerEventType = first;
-    quitEventType = first + 1;
-    return true;
-}
+namespace {
 
-SDL_MessageBoxFlags boxFlags(MessageIcon icon) {
-    switch (icon) {
-    case MessageIcon::None:
-        return static_cast<SDL_MessageBoxFlags>(0);
-    case MessageIcon::Stop:
-        return SDL_MESSAGEBOX_ERROR;
-    case MessageIcon::Exclamation:
-        return SDL_MESSAGEBOX_WARNING;
-    case MessageIcon::Question:
-    case MessageIcon::Information:
-        return SDL_MESSAGEBOX_INFORMATION;
-    }
-    return SDL_MESSAGEBOX_INFORMATION;
-}
-
-bool translateEvent(const SDL_Event& event, Message& message) {
-    message = Message{};
-    message.window = &gameWindow;
-    if (event.type == timerEventType) {
-        auto generation = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(event.user.data1));
-        for (FrameTimerSlot& slot : timers) {
-            if (slot.armed && slot.id == static_cast<unsigned>(event.user.code) &&
-                slot.generation == generation) {
-                slot.armed = false;
-                message.message = MSG_TIMER;
-                message.wParam = slot.id;
-                return true;
-            }
-        }
-        return false;
-    }
-    switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        unsigned char key = virtualKeyFor(event.key.keysym);
-        if (key == 0) return false;
-        bool down = event.type == SDL_KEYDOWN;
-        // Alt and F10, and every key pressed with Alt, are system keys.
-        bool system = isSystemKey(event.key.keysym);
-        message.message =
-            system ? (down ? MSG_SYSKEYDOWN : MSG_SYSKEYUP) : (down ? MSG_KEYDOWN : MSG_KEYUP);
-        message.wParam = key;
-        message.lParam = event.key.repeat ? (1 | (1 << 30)) : 1;
-        return true;
-    }
-    case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            message.message = MSG_SIZE;
-            message.lParam = makeLParam(static_cast<unsigned>(event.window.data1),
-                                        static_cast<unsigned>(event.window.data2));
-            return true;
-        case SDL_WINDOWEVENT_MINIMIZED:
-            gameWindow.minimized = true;
-            message.message = MSG_ACTIVATE;
-            message.wParam = makeWParam(0, 1);
-            return true;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN:
-            gameWindow.minimized = false;
-            message.message = MSG_ACTIVATE;
-            message.wParam = makeWParam(1, 0);
-            return true;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            message.message = MSG_ACTIVATE;
-            message.wParam = makeWParam(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0,
-                                        gameWindow.minimized ? 1 : 0);
-            return true;
-        case SDL_WINDOWEVENT_CLOSE:
-            message.message = MSG_CLOSE;
-            return true;
-        default:
-            return false;
-        }
-    case SDL_QUIT:
-        // The last window closing, or an interrupt signal: both ask the game to close.
-        message.message = MSG_CLOSE;
-        return true;
-    default:
-        return false;
-    }
+// SDL wakes a thread waiting for events by sending an event to a window over a connection of its
+// own; one sent just before the window is destroyed can reach the X server just after, which Xlib
+// would report as a fatal error while the program shuts down. Such an error is harmless: every
+// other error goes on to the handler that was there before (SDL's, which restores the display).
+XErrorHandler previousXErrorHandler = nullptr;
+int ignoreLateWakeUps(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return previousXErrorHandler != nullptr ? previousXErrorHandler(display, error) : 0;
 }
 
 int setSwapInterval(int interval) {
     return SDL_GL_SetSwapInterval(interval) == 0 ? 1 : 0;
 }
 
-// Shows a message box and waits for its answer. While the game window exists the box is shown
-// from a helper thread and this thread keeps handing the window its messages, as a desktop
-// message box's own message loop does: frame ticks go on drawing behind the box. A quit asked
-// for meanwhile is kept for the main loop.
-int showModalBox(const SDL_MessageBoxData& data, int& pressed) {
-    if (gameWindow.sdlWindow == nullptr || gameWindow.procedure == nullptr)
-        return SDL_ShowMessageBox(&data, &pressed);
-    std::atomic<bool> answered{false};
-    int result = -1;
-    std::thread box([&] {
-        result = SDL_ShowMessageBox(&data, &pressed);
-        answered.store(true);
-    });
-    bool quitAsked = false;
-    SDL_Event quitEvent;
-    while (!answered.load()) {
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 20) == 0) continue;
-        if (quitEventType != 0 && event.type == quitEventType) {
-            quitAsked = true;
-            quitEvent = event;
-            continue;
-        }
-        Message message;
-        if (translateEvent(event, message)) dispatchMessage(message);
-    }
-    box.join();
-    if (quitAsked) SDL_PushEvent(&quitEvent);
-    return result;
-}
-
 } // namespace
-
-MessageAnswer messageBox(const char* text, const char* caption, MessageButtons buttons,
-                         MessageIcon icon) {
-    SDL_MessageBoxButtonData buttonData[2];
-    int buttonCount;
-    if (buttons == MessageButtons::YesNo) {
-        buttonData[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"};
-        buttonData[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"};
-        buttonCount = 2;
-    } else {
-        buttonData[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
-                             SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                         1, "OK"};
-        buttonCount = 1;
-    }
-    SDL_MessageBoxData data;
-    SDL_zero(data);
-    data.flags = boxFlags(icon) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    data.title = caption;
-    data.message = text;
-    data.numbuttons = buttonCount;
-    data.buttons = buttonData;
-    int pressed = -1;
-    if (showModalBox(data, pressed) != 0) {
-        // Without a display the user would learn nothing at all: say it on the terminal.
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-        return MessageAnswer::Failed;
-    }
-    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
-    return pressed == 1 ? MessageAnswer::Yes : MessageAnswer::No;
-}
 
 InstanceHandle getModuleHandle() {
     return &programInstance;
@@ -252,8 +81,17 @@ InstanceHandle getModuleHandle() {
 bool registerClass(const WindowClass& newClass) {
     if (windowClass.registered || newClass.className == nullptr || newClass.procedure == nullptr)
         return false;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
-    if (!ensureEventTypes()) {
+    sdl::catchQuitSignals();
+    // A full-screen window that merely loses the focus keeps drawing and playing; only a real
+    // minimise stops the frames. SDL would minimise it as soon as another window takes the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (previousXErrorHandler == nullptr)
+        previousXErrorHandler = XSetErrorHandler(ignoreLateWakeUps);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+        sdl::reportReason(sdl::describeVideoFailure());
+        return false;
+    }
+    if (!sdl::openEventQueue()) {
         SDL_Quit();
         return false;
     }
@@ -269,13 +107,8 @@ bool unregisterClass(const char* className, InstanceHandle) {
     if (!windowClass.registered || className == nullptr || windowClass.name != className)
         return false;
     if (gameWindow.sdlWindow != nullptr) return false; // a window of the class still exists
-    for (FrameTimerSlot& slot : timers) {
-        if (slot.armed) SDL_RemoveTimer(slot.sdlTimer);
-        slot = FrameTimerSlot{};
-    }
     windowClass = RegisteredClass{};
-    timerEventType = 0;
-    quitEventType = 0;
+    sdl::closeEventQueue();
     SDL_Quit();
     return true;
 }
@@ -358,6 +191,7 @@ WindowHandle createWindowEx(unsigned, const char* className, const char* title, 
 
 bool destroyWindow(WindowHandle window) {
     if (window != &gameWindow || gameWindow.sdlWindow == nullptr) return false;
+    sdl::killAllTimers();
     SDL_DestroyWindow(gameWindow.sdlWindow);
     if (lastCurrentWindow == gameWindow.sdlWindow) lastCurrentWindow = nullptr;
     gameWindow = WindowObject{};
@@ -475,81 +309,6 @@ const char* extensionString() {
 SwapIntervalProc getSwapIntervalProc(const char* name) {
     if (name != nullptr && std::strcmp(name, "wglSwapIntervalEXT") == 0) return setSwapInterval;
     return nullptr;
-}
-
-void setTimer(WindowHandle window, unsigned id, unsigned milliseconds) {
-    if (window == nullptr || timerEventType == 0) return;
-    killTimer(window, id);
-    for (FrameTimerSlot& slot : timers) {
-        if (slot.armed) continue;
-        SDL_TimerID sdlTimer =
-            SDL_AddTimer(milliseconds, pushTimerTick, packTick(id, nextGeneration));
-        if (sdlTimer == 0) return;
-        slot.id = id;
-        slot.sdlTimer = sdlTimer;
-        slot.generation = nextGeneration++;
-        slot.armed = true;
-        return;
-    }
-}
-
-void killTimer(WindowHandle, unsigned id) {
-    for (FrameTimerSlot& slot : timers) {
-        if (slot.armed && slot.id == id) {
-            // A tick already queued is dropped later by its generation.
-            SDL_RemoveTimer(slot.sdlTimer);
-            slot.armed = false;
-        }
-    }
-}
-
-void postQuitMessage(int exitCode) {
-    if (quitEventType == 0) return;
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = quitEventType;
-    event.user.code = exitCode;
-    SDL_PushEvent(&event);
-}
-
-bool getMessage(Message& message) {
-    for (;;) {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) {
-            // The queue is gone: nothing more can arrive, so end the loop.
-            message = Message{};
-            return false;
-        }
-        if (quitEventType != 0 && event.type == quitEventType) {
-            message = Message{};
-            message.wParam = static_cast<WParam>(event.user.code);
-            return false;
-        }
-        if (translateEvent(event, message)) return true;
-    }
-}
-
-void translateMessage(const Message&) {}
-
-LResult dispatchMessage(const Message& message) {
-    if (message.window == nullptr || message.window->procedure == nullptr) return 0;
-    return message.window->procedure(message.window, message.message, message.wParam,
-                                     message.lParam);
-}
-
-LResult defWindowProc(WindowHandle window, unsigned message, WParam wParam, LParam) {
-    if (message == MSG_SYSCOMMAND) {
-        if (wParam == SYSCOMMAND_SCREENSAVE || wParam == SYSCOMMAND_MONITORPOWER)
-            SDL_EnableScreenSaver();
-        else if (wParam == SYSCOMMAND_CLOSE && window != nullptr && window->procedure != nullptr)
-            return window->procedure(window, MSG_CLOSE, 0, 0);
-        return 0;
-    }
-    // Alt+F4 asks to close the window, as the desktop's default handling does.
-    if (message == MSG_SYSKEYDOWN && wParam == 0x73 && window != nullptr &&
-        window->procedure != nullptr)
-        return window->procedure(window, MSG_SYSCOMMAND, SYSCOMMAND_CLOSE, 0);
-    return 0;
 }
 
 void raiseProcessPriority() {

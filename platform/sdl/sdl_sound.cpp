@@ -2,6 +2,7 @@
 // callback plays: it copies bytes from the play position and advances it, wrapping at the end,
 // as a looping hardware buffer would. Writers lock the device while they fill a region, so the
 // callback never reads a byte that is being written.
+#include "platform/sdl/sdl_shared.h"
 #include "platform/sound.h"
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <string>
 
 struct platform::SoundBufferObject {
     SoundDeviceObject* device = nullptr;
@@ -95,7 +97,10 @@ bool formatIsPlayable(const WaveFormat& format) {
 SoundResult soundCreate(SoundDevice* device) {
     if (device == nullptr) return SOUND_ERROR_INVALID_PARAM;
     *device = nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SOUND_ERROR_NO_DRIVER;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        sdl::reportReason((std::string("no sound device: ") + SDL_GetError()).c_str());
+        return SOUND_ERROR_NO_DRIVER;
+    }
     auto* created = new (std::nothrow) SoundDeviceObject;
     if (created == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -103,6 +108,7 @@ SoundResult soundCreate(SoundDevice* device) {
     }
     // A device that cannot be opened is no device at all.
     if (!openDevice(created, 2)) {
+        sdl::reportReason((std::string("no sound device: ") + SDL_GetError()).c_str());
         delete created;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return SOUND_ERROR_NO_DRIVER;

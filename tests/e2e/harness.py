@@ -176,6 +176,28 @@ class Game:
         self.output.seek(0)
         return self.output.read().decode(errors="replace")
 
+    def leftover_processes(self, timeout=2.0):
+        """Processes of the game's executable other than the game itself (a message box's
+        helper, say) still alive after timeout seconds, as a list of process numbers."""
+        executable = os.path.realpath(self.process.args[0] if isinstance(self.process.args, list)
+                                      else self.process.args)
+        deadline = time.monotonic() + timeout
+        while True:
+            found = []
+            for entry in os.listdir("/proc"):
+                if not entry.isdigit() or int(entry) == self.process.pid:
+                    continue
+                try:
+                    if os.readlink(f"/proc/{entry}/exe") == executable:
+                        with open(f"/proc/{entry}/stat") as stat:
+                            if stat.read().rsplit(")", 1)[1].split()[0] != "Z":
+                                found.append(int(entry))
+                except OSError:
+                    pass
+            if not found or time.monotonic() >= deadline:
+                return found
+            time.sleep(0.1)
+
     def kill(self):
         """Ends the game if it still runs and lets go of its files; the last thing a test does."""
         if self.process.poll() is None:

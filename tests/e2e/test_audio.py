@@ -93,6 +93,32 @@ class AudioTest(unittest.TestCase):
         self.assertIsNone(self.game.process.poll())
         self.server.press(window[0], "F12")
         self.assertEqual(self.game.wait_exit(2.0), 0, self.game.log())
+        self.assertEqual([line for line in self.game.log().splitlines()
+                          if line.startswith("zomberquatix: no sound device: ")],
+                         ["zomberquatix: no sound device: Audio target 'no-such-driver' not available"])
+
+    def test_a_quit_ends_the_program_while_the_sound_message_is_up(self):
+        quits = {
+            "F12": lambda window: self.server.press(window[0], "F12"),
+            "close request": lambda window: self.server.close_window(window[0]),
+        }
+        for name, quit in quits.items():
+            with self.subTest(quit=name):
+                window = self.start(env={"SDL_AUDIODRIVER": "no-such-driver"})
+                self.server.wait_for_window("ERROR")
+                quit(window)
+                self.assertEqual(self.game.wait_exit(2.0), 0, self.game.log())
+                self.server.wait_for_window("ERROR", gone=True, timeout=2.0)
+                self.assertEqual(self.game.leftover_processes(), [])
+
+    def test_a_game_killed_outright_leaves_no_frozen_window_behind(self):
+        window = self.start(env={"SDL_AUDIODRIVER": "no-such-driver"})
+        self.server.wait_for_window("ERROR")
+        self.game.process.kill()
+        self.game.process.wait()
+        self.server.wait_for_window(TITLE, gone=True, timeout=2.0)
+        self.server.wait_for_window("ERROR", gone=True, timeout=2.0)
+        self.assertEqual(self.game.leftover_processes(), [])
 
 
 if __name__ == "__main__":

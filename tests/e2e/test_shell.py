@@ -1,9 +1,13 @@
 """The program's shell seen from outside: the start-up question, the window or full screen, the
 playfield on screen, and the ways out."""
 
+import os
+import signal
+import subprocess
+import time
 import unittest
 
-from harness import TITLE, Game, View, XServer, playfield_problems
+from harness import GAME, TITLE, Game, View, XServer, playfield_problems
 
 QUESTION = "Start FullScreen?"
 
@@ -72,6 +76,62 @@ class ShellTest(unittest.TestCase):
         self.assertFalse([w for w in self.server.windows() if w[1] == TITLE])
         self.server.press(farewell[0], "Return")
         self.assertEqual(self.game.wait_exit(5.0), 0)
+
+    def test_termination_signals_end_the_program_like_f12_whatever_is_on_screen(self):
+        cases = [
+            # display size, keys that lead there, the window then on top, the signal
+            ((1024, 768), [], QUESTION, signal.SIGTERM),
+            ((1024, 768), ["Return"], "Open GL", signal.SIGINT),
+            ((800, 600), ["Return"], TITLE, signal.SIGHUP),
+            ((1024, 768), ["Escape"], TITLE, signal.SIGTERM),
+        ]
+        for size, keys, on_top, sent in cases:
+            with self.subTest(screen=on_top, signal=sent.name):
+                question = self.start(*size)
+                if keys:
+                    self.server.press(question[0], *keys)
+                self.server.wait_for_window(on_top)
+                self.game.process.send_signal(sent)
+                self.assertEqual(self.game.wait_exit(2.0), 0, self.game.log())
+                self.server.wait_for_window(on_top, gone=True, timeout=2.0)
+                self.assertEqual(self.game.leftover_processes(), [])
+
+    def test_a_game_killed_outright_leaves_no_box_behind(self):
+        question = self.start()
+        self.game.process.kill()
+        self.game.process.wait()
+        self.server.wait_for_window(QUESTION, gone=True, timeout=2.0)
+        self.assertEqual(self.game.leftover_processes(), [])
+
+    def test_a_full_screen_game_that_loses_the_focus_keeps_drawing(self):
+        question = self.start(800, 600)
+        self.server.press(question[0], "Return")
+        window = self.server.wait_for_window(TITLE)
+        other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "elsewhere"],
+                                 env=self.server.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        self.addCleanup(other.wait)
+        self.addCleanup(other.kill)
+        note = self.server.wait_for_window("xmessage")
+        self.server.run("xdotool", "windowfocus", "--sync", str(note[0]))
+        self.assertEqual(int(self.server.run("xdotool", "getwindowfocus").stdout), note[0])
+        first = self.server.screenshot()
+        time.sleep(0.5)
+        self.assertNotEqual(first.pixels, self.server.screenshot("focus-elsewhere").pixels)
+        self.assertIsNone(self.game.process.poll())
+        self.server.press(window[0], "F12")
+        self.assertEqual(self.game.wait_exit(2.0), 0)
+
+    def test_without_a_display_the_terminal_says_why(self):
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        result = subprocess.run([GAME], env=environment, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, 0)
+        lines = result.stderr.splitlines()
+        self.assertEqual(lines.count("zomberquatix: no display: DISPLAY is not set"), 1, lines)
+        # The boxes' own words still reach the terminal.
+        self.assertIn("Start FullScreen?: Would You Like To Run In Fullscreen Mode?", lines)
 
 
 if __name__ == "__main__":

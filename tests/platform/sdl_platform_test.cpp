@@ -1,0 +1,67 @@
+// The SDL backend's own rules, on SDL's dummy video driver: no display needed.
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+using namespace platform;
+
+namespace {
+
+LResult ignoreMessages(WindowHandle, unsigned, WParam, LParam) {
+    return 0;
+}
+
+class SdlPlatform : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_TRUE(registerClass(windowClass));
+    }
+    void TearDown() override { unregisterClass("OpenGL", getModuleHandle()); }
+
+    // The quit code the message loop ends with; a watchdog posts 99 if it would not end.
+    WParam quitCodeOfNextLoop() {
+        SDL_TimerID watchdog = SDL_AddTimer(
+            5000,
+            [](Uint32, void*) -> Uint32 {
+                postQuitMessage(99);
+                return 0;
+            },
+            nullptr);
+        Message message;
+        while (getMessage(message)) {
+        }
+        SDL_RemoveTimer(watchdog);
+        return message.wParam;
+    }
+
+    WindowClass windowClass{CLASS_STYLE_OWNDC, ignoreMessages, getModuleHandle(), "OpenGL"};
+};
+
+TEST_F(SdlPlatform, AFullScreenWindowIsNotMinimisedWhenItMerelyLosesTheFocus) {
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_STREQ(hint, "0");
+}
+
+TEST_F(SdlPlatform, TerminationSignalsEndTheMessageLoopAsF12Does) {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        std::raise(signalNumber);
+        EXPECT_EQ(quitCodeOfNextLoop(), 0u) << "signal " << signalNumber;
+    }
+}
+
+TEST_F(SdlPlatform, ASignalWithoutAQueueEndsTheNextMessageLoopAtOnce) {
+    // Between the start-up question and the window there is no event queue yet.
+    unregisterClass("OpenGL", getModuleHandle());
+    std::raise(SIGHUP);
+    SDL_Delay(100); // the watcher takes the signal on its own thread
+    ASSERT_TRUE(registerClass(windowClass));
+    EXPECT_EQ(quitCodeOfNextLoop(), 0u);
+}
+
+} // namespace
