@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Checks that every source includes only down the layers that docs/architecture.md draws.
+
+    python3 check_layers.py [ROOT]
+
+Prints one line per forbidden include (file:line: what and why) and exits 1 when there is any,
+0 when the tree keeps to its layers.
+"""
+
+import pathlib
+import re
+import sys
+
+# The folders whose rules are checked, and the project folders each may include from. A header
+# is named by its path from the root ("game/game.h"), so its first part is its folder.
+ALLOWED_FOLDERS = {
+    # The rules of the game: nothing but themselves and the key codes.
+    "game": {"game"},
+    # The module format, the replay and the synth: pure, they only write to a voice sink.
+    "music": {"music"},
+    # The drawing implements the game's drawing port and reads bitmaps through the platform.
+    "render": {"render", "platform", "assets"},
+    # The mixer implements music's voice sink; the sound output and the music thread run it over
+    # the platform interface.
+    "audio": {"audio", "music", "platform", "assets"},
+    # The shell and the frame driver sit above everything portable.
+    "app": {"app", "game", "render", "music", "audio", "platform", "assets"},
+}
+
+# Single headers a folder may include from a folder it may not otherwise reach.
+ALLOWED_HEADERS = {
+    "game": {"platform/keys.h"},
+    # The drawing port is the one game header the drawing implements; it names no game state.
+    "render": {"game/draw.h"},
+}
+
+# Portable code names the platform's interface only, never a backend.
+PLATFORM_INTERFACE = {"platform/platform.h", "platform/sound.h", "platform/threads.h",
+                      "platform/keys.h"}
+
+# System headers that tie code to an operating system, a thread or a graphics library. The pure
+# folders include none of them, and OpenGL is the drawing's alone.
+SYSTEM_HEADER_PATTERNS = {
+    "os": re.compile(r"^(windows\.h|unistd\.h|pthread\.h|SDL2?/.*|SDL.*\.h|EGL/.*|emscripten.*)$"),
+    "threads": re.compile(r"^(thread|mutex|condition_variable|atomic|future|semaphore|barrier)$"),
+    "opengl": re.compile(r"^(GL/.*|GLES.*/.*|OpenGL/.*)$"),
+}
+FORBIDDEN_SYSTEM = {
+    "game": {"os", "threads", "opengl"},
+    "music": {"os", "threads", "opengl"},
+    "app": {"opengl"},
+    "audio": {"opengl"},
+}
+
+SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+
+
+def check_file(root, path):
+    """The forbidden includes of one source, as 'file:line: message' lines."""
+    relative = path.relative_to(root)
+    folder = relative.parts[0]
+    problems = []
+    try:
+        lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
+    except OSError as error:
+        return [f"{relative}: cannot be read: {error.strerror}"]
+    for number, line in enumerate(lines, start=1):
+        match = INCLUDE.match(line)
+        if not match:
+            continue
+        kind, name = match.groups()
+        where = f"{relative}:{number}"
+        if kind == '"':
+            target_folder = name.split("/", 1)[0] if "/" in name else folder
+            if target_folder not in ALLOWED_FOLDERS[folder] and name not in ALLOWED_HEADERS.get(
+                    folder, set()):
+                problems.append(f"{where}: {folder}/ must not include {name} "
+                                f"({folder} -> {target_folder} points up or sideways)")
+            elif target_folder == "platform" and name not in PLATFORM_INTERFACE:
+                problems.append(f"{where}: {folder}/ must not include {name} "
+                                "(portable code names the platform interface, never a backend)")
+        else:
+            for group in sorted(FORBIDDEN_SYSTEM.get(folder, set())):
+                if SYSTEM_HEADER_PATTERNS[group].match(name):
+                    problems.append(f"{where}: {folder}/ must not include <{name}> "
+                                    f"({group} belongs to another layer)")
+    return problems
+
+
+def check_tree(root):
+    root = pathlib.Path(root)
+    problems = []
+    for folder in sorted(ALLOWED_FOLDERS):
+        base = root / folder
+        if not base.is_dir():
+            continue
+        for path in sorted(base.rglob("*")):
+            if path.suffix in SOURCE_SUFFIXES and path.is_file():
+                problems.extend(check_file(root, path))
+    return problems
+
+
+def main(argv):
+    if len(argv) > 2 or (len(argv) == 2 and argv[1] in ("-h", "--help")):
+        print(__doc__.strip(), file=sys.stderr if len(argv) > 2 else sys.stdout)
+        return 2 if len(argv) > 2 else 0
+    root = pathlib.Path(argv[1] if len(argv) == 2 else pathlib.Path(__file__).parents[2])
+    if not root.is_dir():
+        print(f"check_layers: {root}: not a folder", file=sys.stderr)
+        return 2
+    problems = check_tree(root)
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
