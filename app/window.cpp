@@ -66,6 +66,8 @@ bool openGameWindow(const char* title, int width, int height, int bitsPerPixel,
     windowClass.style = CLASS_STYLE_HREDRAW | CLASS_STYLE_VREDRAW | CLASS_STYLE_OWNDC;
     windowClass.procedure = windowProc;
     windowClass.instance = windowContext.instanceHandle;
+    windowClass.icon = SystemIcon::WinLogo;
+    windowClass.cursor = SystemCursor::Arrow;
     windowClass.className = WINDOW_CLASS_NAME;
     if (!registerClass(windowClass)) {
         tellError("Failed To Register The Window Class.");

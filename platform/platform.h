@@ -73,11 +73,17 @@ constexpr unsigned CLASS_STYLE_VREDRAW = 0x0001;
 constexpr unsigned CLASS_STYLE_HREDRAW = 0x0002;
 constexpr unsigned CLASS_STYLE_OWNDC = 0x0020;
 
+// The system's own icons and cursors a window class can name.
+enum class SystemIcon { None, WinLogo };
+enum class SystemCursor { None, Arrow };
+
 struct WindowClass {
     unsigned style = 0;
     WindowProcedure procedure = nullptr;
     InstanceHandle instance = nullptr;
     const char* className = nullptr;
+    SystemIcon icon = SystemIcon::None;
+    SystemCursor cursor = SystemCursor::None;
 };
 
 InstanceHandle getModuleHandle();

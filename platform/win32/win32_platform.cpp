@@ -124,8 +124,10 @@ bool registerClass(const WindowClass& windowClass) {
     system.cbClsExtra = 0;
     system.cbWndExtra = 0;
     system.hInstance = toInstance(windowClass.instance);
-    system.hIcon = LoadIcon(nullptr, IDI_WINLOGO);
-    system.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    system.hIcon =
+        windowClass.icon == SystemIcon::WinLogo ? LoadIcon(nullptr, IDI_WINLOGO) : nullptr;
+    system.hCursor =
+        windowClass.cursor == SystemCursor::Arrow ? LoadCursor(nullptr, IDC_ARROW) : nullptr;
     system.hbrBackground = nullptr;
     system.lpszMenuName = nullptr;
     system.lpszClassName = windowClass.className;

@@ -58,6 +58,8 @@ InstanceHandle getModuleHandle() {
 
 bool registerClass(const WindowClass& windowClass) {
     fake.procedure = windowClass.procedure;
+    fake.lastClass = windowClass;
+    fake.lastClassName = windowClass.className != nullptr ? windowClass.className : "";
     return record("registerClass");
 }
 
@@ -79,12 +81,21 @@ void showCursor(bool show) {
     fake.calls.emplace_back(show ? "showCursor" : "hideCursor");
 }
 
-bool adjustWindowRectEx(Rect&, unsigned, bool, unsigned) {
+bool adjustWindowRectEx(Rect& rect, unsigned style, bool, unsigned) {
+    // A framed window grows by its frame; a pop-up has none.
+    if ((style & WINDOW_STYLE_OVERLAPPEDWINDOW) == WINDOW_STYLE_OVERLAPPEDWINDOW) {
+        rect.left -= FAKE_FRAME_LEFT;
+        rect.top -= FAKE_FRAME_TOP;
+        rect.right += FAKE_FRAME_RIGHT;
+        rect.bottom += FAKE_FRAME_BOTTOM;
+    }
     return record("adjustWindowRectEx");
 }
 
-WindowHandle createWindowEx(unsigned exStyle, const char*, const char*, unsigned style, int, int,
-                            int width, int height, InstanceHandle) {
+WindowHandle createWindowEx(unsigned exStyle, const char* className, const char* title,
+                            unsigned style, int, int, int width, int height, InstanceHandle) {
+    fake.lastCreateClassName = className != nullptr ? className : "";
+    fake.lastTitle = title != nullptr ? title : "";
     fake.lastCreateStyle = style;
     fake.lastCreateExStyle = exStyle;
     fake.lastCreateWidth = width;

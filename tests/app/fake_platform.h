@@ -34,12 +34,26 @@ struct FakePlatform {
     bool modeRequested = false;
     platform::PixelFormatDescriptor lastDescriptor{};
     platform::WindowProcedure procedure = nullptr;
+    platform::WindowClass lastClass{};
+    std::string lastClassName;
+    std::string lastTitle;
+    std::string lastCreateClassName;
+    // What the scriptable drawing was asked for.
+    int projectionWidth = -1, projectionHeight = -1;
+    int projectionViewWidth = -1, projectionViewHeight = -1;
+    int framesBegun = 0;
 
     bool fails(const char* operation) const { return failing.count(operation) != 0; }
     // Position of the first call with this name, or -1.
     int indexOf(const std::string& call) const;
     bool called(const std::string& call) const { return indexOf(call) >= 0; }
 };
+
+// The frame a window adds around its client area, as a desktop's adjustWindowRectEx would: the
+// fake grows a framed window's rectangle by these, so a window made from an unadjusted size is
+// caught.
+constexpr long FAKE_FRAME_LEFT = 8, FAKE_FRAME_TOP = 31, FAKE_FRAME_RIGHT = 8,
+               FAKE_FRAME_BOTTOM = 8;
 
 extern FakePlatform fake;
 // Clears the fake and the shell's static state between tests.

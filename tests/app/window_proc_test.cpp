@@ -1,15 +1,13 @@
 // The window procedure's message table, fed with messages directly.
 #include "app/shell.h"
+#include "app/window.h"
 #include "platform/keys.h"
-#include "render/frame.h"
 #include "tests/app/fake_platform.h"
 
 #include <gtest/gtest.h>
 
 using namespace app;
 using namespace platform;
-using render::advanceSpinAngle;
-using render::spinAngle;
 
 namespace {
 
@@ -94,11 +92,9 @@ TEST_F(WindowProcTest, CreationArmsTheFrameTimerWithSixteenMilliseconds) {
 
 TEST_F(WindowProcTest, EachTickReArmsTheTimerBeforeDrawingAndSwapping) {
     send(MSG_TIMER, 1);
-    ASSERT_GE(fake.calls.size(), 3u);
-    EXPECT_EQ(fake.calls[0], "killTimer:1");
-    EXPECT_EQ(fake.calls[1], "setTimer:1:15");
-    EXPECT_EQ(fake.calls[2], "swapBuffers");
-    EXPECT_FLOAT_EQ(spinAngle, 9.3f); // one frame was drawn
+    // The frame: its start, the game's step (drawing nothing here), the ships' turn, the swap.
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"killTimer:1", "setTimer:1:15", "beginFrame",
+                                                    "advanceSpinAngle", "swapBuffers"}));
 
     // The identifier in the message is not looked at.
     send(MSG_TIMER, 42);
@@ -109,30 +105,25 @@ TEST_F(WindowProcTest, AMinimizedWindowKeepsTickingButDrawsNothing) {
     send(MSG_ACTIVATE, makeWParam(0, 1));
     send(MSG_TIMER, 1);
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"killTimer:1", "setTimer:1:15"}));
-    EXPECT_EQ(spinAngle, 0.0f);
     send(MSG_ACTIVATE, makeWParam(1, 0));
     send(MSG_TIMER, 1);
     EXPECT_EQ(fake.swapCount, 1);
-    EXPECT_FLOAT_EQ(spinAngle, 9.3f);
+    EXPECT_EQ(fake.framesBegun, 1);
+}
+
+TEST_F(WindowProcTest, ASizeMessageGivesTheProjectionItsWidthAndHeightAndTheCreationSize) {
+    windowContext.viewWidth = 800;
+    windowContext.viewHeight = 600;
+    send(MSG_SIZE, 0, makeLParam(1024, 700));
+    EXPECT_EQ(fake.projectionWidth, 1024);
+    EXPECT_EQ(fake.projectionHeight, 700);
+    EXPECT_EQ(fake.projectionViewWidth, 800);
+    EXPECT_EQ(fake.projectionViewHeight, 600);
 }
 
 TEST_F(WindowProcTest, OtherMessagesGoToTheDefaultHandling) {
     send(0x0200); // mouse movement
     EXPECT_EQ(fake.defWindowProcCount, 1);
-}
-
-TEST(SpinAngle, WrapsAboveThreeHundredSixtyInSinglePrecision) {
-    spinAngle = 356.5f;
-    advanceSpinAngle();
-    EXPECT_EQ(spinAngle, (356.5f + 9.3f) - 360.0f);
-    EXPECT_NEAR(spinAngle, 5.8, 1e-4);
-
-    spinAngle = 0.0f;
-    for (int frame = 0; frame < 10000; ++frame) {
-        advanceSpinAngle();
-        ASSERT_LE(spinAngle, 360.0f);
-        ASSERT_GE(spinAngle, 0.0f);
-    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace app;
 using namespace platform;
 
@@ -29,7 +31,6 @@ struct OpenFailure {
 };
 
 TEST_F(GameWindowTest, EveryFailureFromWindowCreationOnReleasesFirstThenTellsTheUser) {
-    // Without a working OpenGL context the fixed-state set-up fails too: a fake context has none.
     const OpenFailure cases[] = {
         {"createWindowEx", "Window Creation Error."},
         {"getDC", "Can't Create A GL Device Context."},
@@ -37,12 +38,12 @@ TEST_F(GameWindowTest, EveryFailureFromWindowCreationOnReleasesFirstThenTellsThe
         {"setPixelFormat", "Can't Set The PixelFormat."},
         {"createContext", "Can't Create A GL Rendering Context."},
         {"makeCurrent", "Can't Activate The GL Rendering Context."},
-        {nullptr, "Initialization Failed."},
+        {"initFixedState", "Initialization Failed."},
     };
     for (const OpenFailure& c : cases) {
         SCOPED_TRACE(c.message);
         resetFakePlatform();
-        if (c.failingStep != nullptr) fake.failing.insert(c.failingStep);
+        fake.failing.insert(c.failingStep);
         EXPECT_FALSE(open(0));
         const ShownBox& box = onlyBox();
         EXPECT_EQ(box.text, c.message);
@@ -54,11 +55,9 @@ TEST_F(GameWindowTest, EveryFailureFromWindowCreationOnReleasesFirstThenTellsThe
         ASSERT_GE(unregistered, 0);
         EXPECT_LT(unregistered, shown);
         // Whatever had been made is gone before the message, and nothing is left behind.
-        bool windowMade =
-            c.failingStep == nullptr || std::string(c.failingStep) != "createWindowEx";
+        bool windowMade = std::string(c.failingStep) != "createWindowEx";
         bool contextMade =
-            fake.called("createContext") &&
-            (c.failingStep == nullptr || std::string(c.failingStep) != "createContext");
+            fake.called("createContext") && std::string(c.failingStep) != "createContext";
         if (windowMade) {
             EXPECT_LT(fake.indexOf("destroyWindow"), shown);
         }
@@ -69,6 +68,33 @@ TEST_F(GameWindowTest, EveryFailureFromWindowCreationOnReleasesFirstThenTellsThe
         EXPECT_EQ(windowContext.deviceContext, nullptr);
         EXPECT_EQ(windowContext.renderContext, nullptr);
     }
+}
+
+TEST_F(GameWindowTest, AWindowOpensReadyToDrawWithTheClassTitleAndFramedSizeAsAsked) {
+    ASSERT_TRUE(open(0));
+    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_EQ(fake.lastClass.style, 0x23u);
+    EXPECT_EQ(fake.lastClass.procedure, &windowProc);
+    EXPECT_EQ(fake.lastClass.icon, SystemIcon::WinLogo);
+    EXPECT_EQ(fake.lastClass.cursor, SystemCursor::Arrow);
+    EXPECT_EQ(fake.lastClassName, "OpenGL");
+    EXPECT_EQ(fake.lastCreateClassName, "OpenGL");
+    EXPECT_EQ(fake.lastTitle, "TITLE");
+    EXPECT_EQ(fake.lastCreateStyle, WINDOW_STYLE_OVERLAPPEDWINDOW | WINDOW_STYLE_CLIPSIBLINGS |
+                                        WINDOW_STYLE_CLIPCHILDREN);
+    EXPECT_EQ(fake.lastCreateExStyle, WINDOW_EXSTYLE_APPWINDOW | WINDOW_EXSTYLE_WINDOWEDGE);
+    // The window is sized so that its client area, inside the frame, is 800 by 600.
+    EXPECT_EQ(fake.lastCreateWidth, 800 + FAKE_FRAME_LEFT + FAKE_FRAME_RIGHT);
+    EXPECT_EQ(fake.lastCreateHeight, 600 + FAKE_FRAME_TOP + FAKE_FRAME_BOTTOM);
+    // Shown and focused, then the view over the client area, then the state drawing needs.
+    const char* order[] = {
+        "makeCurrent",           "showWindow",     "setForegroundWindow", "setFocus",
+        "setProjection:800x600", "initFixedState", "loadFontTexture"};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        EXPECT_LT(fake.indexOf(order[i - 1]), fake.indexOf(order[i])) << order[i];
+    EXPECT_EQ(fake.projectionViewWidth, 800);
+    EXPECT_EQ(fake.projectionViewHeight, 600);
+    EXPECT_FALSE(fake.called("destroyWindow"));
 }
 
 TEST_F(GameWindowTest, ClassRegistrationFailureReleasesNothing) {

@@ -184,4 +184,18 @@ TEST_F(FrameTest, ResizingKeepsTheCreationAspectAndAZeroHeightBecomesOne) {
     EXPECT_EQ(mode, GL_MODELVIEW);
 }
 
+TEST(SpinAngle, WrapsAboveThreeHundredSixtyInSinglePrecision) {
+    render::spinAngle = 356.5f;
+    render::advanceSpinAngle();
+    EXPECT_EQ(render::spinAngle, (356.5f + 9.3f) - 360.0f);
+    EXPECT_NEAR(render::spinAngle, 5.8, 1e-4);
+
+    render::spinAngle = 0.0f;
+    for (int frame = 0; frame < 10000; ++frame) {
+        render::advanceSpinAngle();
+        ASSERT_LE(render::spinAngle, 360.0f);
+        ASSERT_GE(render::spinAngle, 0.0f);
+    }
+}
+
 } // namespace
