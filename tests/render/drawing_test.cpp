@@ -305,12 +305,15 @@ struct ScreenCase {
     void (*draw)();
     const char* thirdLine;
     double thirdX;
+    const char* fourthLine;
+    double fourthX;
 };
 
 TEST_F(DrawingTest, TitleScreensFloatWhiteLinesOverBlackShadows) {
     const ScreenCase screens[] = {
-        {drawCreditsScreen, CREDIT_LINE, 1.45},
-        {drawControlsScreen, "PLAYER 1 USE Z,X,C OR CURSOR KEYS", 1.6},
+        {drawCreditsScreen, CREDIT_LINE, 1.45, WEB_ADDRESS_LINE, 2.65},
+        {drawControlsScreen, "PLAYER 1 USE Z,X,C OR CURSOR KEYS", 1.6, "PLAYER 2 USE KEYPAD 1,2,3",
+         2.2},
     };
     for (const ScreenCase& screen : screens) {
         beginFrame(true);
@@ -328,6 +331,10 @@ TEST_F(DrawingTest, TitleScreensFloatWhiteLinesOverBlackShadows) {
             checkWhiteText(frame, screen.thirdLine, screen.thirdX, -3.0, 2.0, 0.15, true);
         EXPECT_GT(third.checked, 500);
         EXPECT_EQ(third.wrong, 0) << third.firstWrong;
+        TextCheck fourth =
+            checkWhiteText(frame, screen.fourthLine, screen.fourthX, -3.2, 2.0, 0.15, true);
+        EXPECT_GT(fourth.checked, 300);
+        EXPECT_EQ(fourth.wrong, 0) << fourth.firstWrong;
 
         // The "INSERT COIN(S)" line where its motion has taken it, in front of the playfield.
         double coinY = std::sin(insertCoinState.phase) - 5.35;
