@@ -88,7 +88,10 @@ TEST(FontTool, RefusesBadSourcesNamingTheLine) {
         {"glyph\n", "line 1: expected"},
         {"; comment\nglyph A\n#####\n", "line 3: a glyph row needs exactly 13 blocks"},
         {glyphA + "############x\n", "line 3: blocks are '#' or '.'"},
-        {glyphA, "line 1: the glyph ends before its 10 rows"},
+        {glyphA, "line 1: glyph 'A' has 1 of its 10 rows"},
+        // A blank line is allowed between glyphs; inside one it means the glyph is short.
+        {glyphA + "\nglyph B\n", "line 1: glyph 'A' has 1 of its 10 rows"},
+        {glyphA + "glyph B\n", "line 1: glyph 'A' has 1 of its 10 rows"},
         {"", "'A' has no glyph"},
         {valid + "\nglyph Q\n", "is drawn twice"},
         {"hello\n", "line 1: expected"},

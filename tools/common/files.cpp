@@ -1,18 +1,186 @@
 #include "tools/common/files.h"
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tools {
 
-bool readFile(const char* path, std::string& contents) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) return false;
-    contents = bytes.str();
+namespace {
+
+std::string describeErrno(const std::string& action, const char* path) {
+    return action + " " + path + ": " + std::strerror(errno);
+}
+
+// Follows a chain of symbolic links to the name the file itself has (or will have, for a link
+// that points nowhere yet).
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        char target[PATH_MAX];
+        ssize_t length = readlink(current.c_str(), target, sizeof target - 1);
+        if (length <= 0) return current;
+        std::string link(target, static_cast<std::size_t>(length));
+        std::size_t slash = current.rfind('/');
+        if (link[0] == '/' || slash == std::string::npos)
+            current = link;
+        else
+            current = current.substr(0, slash + 1) + link;
+    }
+    return current;
+}
+
+bool writeAll(int fd, const void* bytes, std::size_t size) {
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        ssize_t written = write(fd, next, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        next += written;
+        size -= static_cast<std::size_t>(written);
+    }
     return true;
+}
+
+mode_t modeForNewFiles() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A device, a FIFO or another file that is not regular cannot be replaced: write into it.
+bool writeThrough(const char* path, const void* bytes, std::size_t size, std::string& why) {
+    int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = describeErrno("cannot write", path);
+        return false;
+    }
+    bool written = writeAll(fd, bytes, size);
+    int savedErrno = errno;
+    bool closed = close(fd) == 0;
+    if (!written || !closed) {
+        if (!written) errno = savedErrno;
+        why = describeErrno("cannot write", path);
+        return false;
+    }
+    return true;
+}
+
+// A temporary file beside the destination, renamed over it once it is complete.
+bool replace(const char* path, const void* bytes, std::size_t size, mode_t mode, std::string& why) {
+    const std::string destination = followLinks(path);
+    std::string temporary = destination + ".tmp-XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        why = describeErrno("cannot write", path);
+        return false;
+    }
+    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, bytes, size) && fsync(fd) == 0;
+    int savedErrno = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok && std::rename(temporary.c_str(), destination.c_str()) == 0) return true;
+    if (ok) savedErrno = errno;
+    unlink(temporary.c_str());
+    errno = savedErrno;
+    why = describeErrno("cannot write", path);
+    return false;
+}
+
+} // namespace
+
+bool readFile(const char* path, std::size_t limit, const char* what, std::string& contents,
+              std::string& why) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        why = describeErrno("cannot read", path);
+        return false;
+    }
+    std::string bytes;
+    char chunk[65536];
+    bool tooLarge = false;
+    for (;;) {
+        std::size_t wanted = std::min(sizeof chunk, limit + 1 - bytes.size());
+        std::size_t got = std::fread(chunk, 1, wanted, file);
+        bytes.append(chunk, got);
+        if (bytes.size() > limit) {
+            tooLarge = true;
+            break;
+        }
+        if (got < wanted) break;
+    }
+    bool failed = std::ferror(file) != 0;
+    int savedErrno = errno;
+    std::fclose(file);
+    if (tooLarge) {
+        why = std::string(path) + " is larger than the " + std::to_string(limit) + " bytes " +
+              what + " may have";
+        return false;
+    }
+    if (failed) {
+        errno = savedErrno;
+        why = describeErrno("cannot read", path);
+        return false;
+    }
+    contents = std::move(bytes);
+    return true;
+}
+
+bool writeFile(const char* path, const void* bytes, std::size_t size,
+               const std::vector<const char*>& inputs, std::string& why) {
+    if (std::strcmp(path, "-") == 0) {
+        if (std::fwrite(bytes, 1, size, stdout) != size || std::fflush(stdout) != 0) {
+            why = std::string("cannot write to standard output: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    struct stat target;
+    bool exists = stat(path, &target) == 0;
+    if (exists) {
+        for (const char* input : inputs) {
+            struct stat source;
+            if (input != nullptr && stat(input, &source) == 0 && source.st_dev == target.st_dev &&
+                source.st_ino == target.st_ino) {
+                why = std::string("refusing to write ") + path + ": it is the input " + input;
+                return false;
+            }
+        }
+        if (S_ISDIR(target.st_mode)) {
+            errno = EISDIR;
+            why = describeErrno("cannot write", path);
+            return false;
+        }
+        if (!S_ISREG(target.st_mode)) return writeThrough(path, bytes, size, why);
+    }
+    return replace(path, bytes, size, exists ? (target.st_mode & 07777) : modeForNewFiles(), why);
+}
+
+bool finishStandardOutput() {
+    bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    return ok;
+}
+
+std::string printable(const std::string& text) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            shown += "\\x";
+            shown += HEX[c >> 4];
+            shown += HEX[c & 0xF];
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
 }
 
 } // namespace tools

@@ -1,11 +1,38 @@
 // Whole files in and out of memory, for the tools that read a source and write what they make.
+// Input is read up to a limit, so a device that never ends cannot exhaust memory; output is
+// written whole or not at all, and never over anything the tool was not asked to write.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tools {
 
-// Reads the whole file as bytes. Returns false with errno telling why when it cannot.
-bool readFile(const char* path, std::string& contents);
+// Reads the whole file as bytes, refusing a file of more than `limit` bytes: at most limit + 1
+// bytes are ever read. `what` names the kind of file for the message ("a song text"). On failure
+// `why` holds one line without the tool's name, such as "cannot read song.txt: No such file or
+// directory" or "/dev/zero is larger than the 16777216 bytes a song text may have".
+bool readFile(const char* path, std::size_t limit, const char* what, std::string& contents,
+              std::string& why);
+
+// Writes the bytes to `path` whole or not at all.
+// - "-" is standard output, flushed and checked.
+// - A regular file, or a path that does not exist yet, gets a temporary file beside it that is
+//   renamed over it once complete, keeping the mode of the file it replaces; a symbolic link
+//   keeps being a link and the file it points to is replaced.
+// - Anything else (a device, a FIFO) is written straight through, since it cannot be replaced.
+// A path that names one of the `inputs` is refused, so a tool never overwrites its own source.
+// On failure `why` holds one line without the tool's name.
+bool writeFile(const char* path, const void* bytes, std::size_t size,
+               const std::vector<const char*>& inputs, std::string& why);
+
+// Flushes standard output and tells whether everything written to it arrived.
+bool finishStandardOutput();
+
+// Shows text from a file in a message: bytes that are not printable (a NUL among them) become
+// \xNN escapes, so the message reads to its end.
+std::string printable(const std::string& text);
 
 } // namespace tools

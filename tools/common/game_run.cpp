@@ -1,6 +1,7 @@
 #include "tools/common/game_run.h"
 
 #include "tools/common/command_line.h"
+#include "tools/common/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,9 @@ namespace tools {
 
 namespace {
 
+// Even a key file that presses a key on every frame of an hour's run stays far below this.
+constexpr std::size_t KEY_FILE_LIMIT = 16u << 20;
+
 bool parseKeyCode(std::string_view text, std::uint64_t& value) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         return parseUnsigned(text.substr(2), 16, 255, value);
@@ -19,7 +23,7 @@ bool parseKeyCode(std::string_view text, std::uint64_t& value) {
 }
 
 void complain(const char* tool, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
+    std::fprintf(stderr, "%s: %s\n", tool, printable(message).c_str());
 }
 
 std::vector<std::string_view> splitFields(std::string_view line) {
@@ -64,14 +68,18 @@ bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,
             if (haveSeed) return fail("--seed given twice");
             if (!parseUnsigned(value, 10, 0xFFFFFFFFu, seed))
                 return fail("--seed needs a decimal number from 0 to 4294967295, not '" +
-                            std::string(value) + "'");
+                            printable(std::string(value)) + "'");
             options.seed = static_cast<std::uint32_t>(seed);
             haveSeed = true;
         } else if (argument == "--frames") {
+            // A picture needs a drawn frame, and frame 0 is the start-up state, never drawn.
+            const std::uint64_t fewest = withOutput ? 1 : 0;
             if (haveFrames) return fail("--frames given twice");
             if (!parseUnsigned(value, 10, 0xFFFFFFFFu, options.frames))
-                return fail("--frames needs a decimal number from 0 to 4294967295, not '" +
-                            std::string(value) + "'");
+                return fail("--frames needs a decimal number from " + std::to_string(fewest) +
+                            " to 4294967295, not '" + printable(std::string(value)) + "'");
+            if (options.frames < fewest)
+                return fail("--frames needs at least 1: frame 0 is never drawn");
             haveFrames = true;
         } else if (argument == "--keys") {
             if (options.keysPath) return fail("--keys given twice");
@@ -99,7 +107,10 @@ bool parseKeyLine(std::string_view line, std::vector<KeyEvent>& events, std::str
     }
     std::uint64_t frame, key, state;
     if (!parseUnsigned(fields[0], 10, UINT64_MAX, frame)) {
-        reason = "frame '" + std::string(fields[0]) + "' is not a decimal number";
+        bool digits = fields[0].find_first_not_of("0123456789") == std::string_view::npos;
+        reason =
+            "frame '" + std::string(fields[0]) + "' " +
+            (digits ? "is out of range (1 to 18446744073709551615)" : "is not a decimal number");
         return false;
     }
     if (frame < 1) {
@@ -123,22 +134,22 @@ bool parseKeyLine(std::string_view line, std::vector<KeyEvent>& events, std::str
 }
 
 bool readKeyFile(const char* tool, const char* path, std::vector<KeyEvent>& events) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        complain(tool, std::string(path) + ": " + std::strerror(errno));
+    std::string text;
+    std::string why;
+    if (!readFile(path, KEY_FILE_LIMIT, "a key file", text, why)) {
+        complain(tool, why);
         return false;
     }
-    std::string line;
+    std::string_view rest = text;
     std::uint64_t lineNumber = 0;
     bool ok = true;
-    for (;;) {
-        line.clear();
-        int c;
-        while ((c = std::fgetc(file)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-        if (c == EOF && line.empty()) break;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         ++lineNumber;
         std::string reason;
-        if (line.find('\0') != std::string::npos) {
+        if (line.find('\0') != std::string_view::npos) {
             reason = "contains a NUL byte";
             ok = false;
         } else {
@@ -148,14 +159,7 @@ bool readKeyFile(const char* tool, const char* path, std::vector<KeyEvent>& even
             complain(tool, std::string(path) + ":" + std::to_string(lineNumber) + ": " + reason);
             break;
         }
-        if (c == EOF) break;
     }
-    if (ok && std::ferror(file)) {
-        // errno still tells why the read failed (a directory, for one).
-        complain(tool, std::string(path) + ": " + std::strerror(errno));
-        ok = false;
-    }
-    std::fclose(file);
     // Events of one frame keep the order of the file, so a later line wins.
     std::stable_sort(events.begin(), events.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });

@@ -1,5 +1,6 @@
 // Song text to module bytes: the statements, the checks that need the whole song, and the
 // image built from what the statements filled in.
+#include "tools/common/files.h"
 #include "tools/songtext/song_parser.h"
 
 #include <algorithm>
@@ -220,7 +221,7 @@ std::vector<std::uint8_t> SongParser::buildImage() const {
 
 std::string describeSongTextError(std::string_view fileName, const SongTextError& error) {
     return std::string(fileName) + ":" + std::to_string(error.line) + ":" +
-           std::to_string(error.column) + ": " + error.message;
+           std::to_string(error.column) + ": " + tools::printable(error.message);
 }
 
 bool compileSongText(std::string_view text, std::vector<std::uint8_t>& image,

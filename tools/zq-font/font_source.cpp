@@ -29,6 +29,12 @@ std::string lineError(int line, const std::string& text) {
     return "line " + std::to_string(line) + ": " + text;
 }
 
+std::string shortGlyphError(int glyphLine, char character, int rows) {
+    return lineError(glyphLine, std::string("glyph '") + character + "' has " +
+                                    std::to_string(rows) + " of its " +
+                                    std::to_string(GLYPH_BLOCK_ROWS) + " rows");
+}
+
 std::string_view trimRight(std::string_view line) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
         line.remove_suffix(1);
@@ -52,6 +58,11 @@ bool parseFontSource(std::string_view text, FontSource& out, std::string& error)
         ++lineNumber;
 
         if (glyphIndex >= 0) {
+            // A blank line, a comment or the next glyph where a row belongs: this glyph is short.
+            if (line.empty() || line[0] == ';' || line.substr(0, 6) == "glyph ") {
+                error = shortGlyphError(glyphLine, FONT_GLYPHS[glyphIndex], glyphRow);
+                return false;
+            }
             if (line.size() != GLYPH_BLOCK_COLUMNS) {
                 error = lineError(lineNumber, "a glyph row needs exactly " +
                                                   std::to_string(GLYPH_BLOCK_COLUMNS) + " blocks");
@@ -94,8 +105,7 @@ bool parseFontSource(std::string_view text, FontSource& out, std::string& error)
     }
 
     if (glyphIndex >= 0) {
-        error = lineError(glyphLine, "the glyph ends before its " +
-                                         std::to_string(GLYPH_BLOCK_ROWS) + " rows");
+        error = shortGlyphError(glyphLine, FONT_GLYPHS[glyphIndex], glyphRow);
         return false;
     }
     for (int i = 0; i < FONT_GLYPH_COUNT; ++i) {

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -15,14 +14,8 @@ const char USAGE[] = "usage: zq-font SOURCE OUTPUT.bmp\n"
                      "Renders the glyph shapes in SOURCE (see assets/font.txt) into the\n"
                      "256x168 24-bit font bitmap OUTPUT.bmp.\n";
 
-bool writeFile(const char* path, const std::vector<unsigned char>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
-}
+// The font source holds 84 small glyph drawings; anything near this size is not one.
+constexpr std::size_t FONT_SOURCE_LIMIT = 1u << 20;
 
 } // namespace
 
@@ -38,18 +31,21 @@ int main(int argc, char** argv) {
     }
 
     std::string text;
-    if (!tools::readFile(argv[1], text)) {
-        std::fprintf(stderr, "zq-font: cannot read %s: %s\n", argv[1], std::strerror(errno));
+    std::string why;
+    if (!tools::readFile(argv[1], FONT_SOURCE_LIMIT, "a font source", text, why)) {
+        std::fprintf(stderr, "zq-font: %s\n", why.c_str());
         return 1;
     }
     font_tool::FontSource source;
     std::string error;
     if (!font_tool::parseFontSource(text, source, error)) {
-        std::fprintf(stderr, "zq-font: %s: %s\n", argv[1], error.c_str());
+        std::fprintf(stderr, "zq-font: %s: %s\n", argv[1], tools::printable(error).c_str());
         return 1;
     }
-    if (!writeFile(argv[2], font_tool::encodeBitmapFile(font_tool::renderFontPixels(source)))) {
-        std::fprintf(stderr, "zq-font: cannot write %s: %s\n", argv[2], std::strerror(errno));
+    const std::vector<unsigned char> bitmap =
+        font_tool::encodeBitmapFile(font_tool::renderFontPixels(source));
+    if (!tools::writeFile(argv[2], bitmap.data(), bitmap.size(), {argv[1]}, why)) {
+        std::fprintf(stderr, "zq-font: %s\n", why.c_str());
         return 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "app/window.h"
 #include "game/game.h"
 #include "tools/common/command_line.h"
+#include "tools/common/files.h"
 #include "tools/common/game_run.h"
 
 #include <GL/gl.h>
@@ -33,7 +34,10 @@ constexpr const char* USAGE_START =
 constexpr const char* USAGE_END = "  --out FILE    the PNG file to write\n"
                                   "  --help        print this text\n";
 
-bool writePng(const char* path, const std::vector<unsigned char>& bottomUpRgb) {
+// Encodes the picture in memory first, so the file is written whole or not at all (and never
+// over the key file it was made from).
+bool writePng(const char* path, const std::vector<unsigned char>& bottomUpRgb,
+              const char* keysPath) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -41,11 +45,26 @@ bool writePng(const char* path, const std::vector<unsigned char>& bottomUpRgb) {
     image.height = VIEW_HEIGHT;
     image.format = PNG_FORMAT_RGB;
     // A negative stride hands over the rows bottom row first, as OpenGL reads them.
-    if (png_image_write_to_file(&image, path, 0, bottomUpRgb.data(), -VIEW_WIDTH * 3, nullptr) != 0)
-        return true;
-    std::fprintf(stderr, "zq-shot: cannot write %s: %s\n", path, image.message);
-    png_image_free(&image);
-    return false;
+    const int stride = -VIEW_WIDTH * 3;
+    png_alloc_size_t size = 0;
+    std::vector<unsigned char> encoded;
+    if (png_image_write_get_memory_size(image, size, 0, bottomUpRgb.data(), stride, nullptr)) {
+        encoded.resize(size);
+        if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, bottomUpRgb.data(), stride,
+                                       nullptr))
+            encoded.clear();
+    }
+    if (encoded.empty()) {
+        std::fprintf(stderr, "zq-shot: cannot encode the picture: %s\n", image.message);
+        png_image_free(&image);
+        return false;
+    }
+    std::string why;
+    if (!tools::writeFile(path, encoded.data(), size, {keysPath}, why)) {
+        std::fprintf(stderr, "zq-shot: %s\n", why.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -55,10 +74,6 @@ int main(int argc, char** argv) {
         return tools::printUsage(std::string(USAGE_START) + tools::KEYS_OPTION_USAGE + USAGE_END);
     tools::RunOptions options;
     if (!tools::parseRunArguments("zq-shot", argc, argv, true, options)) return EXIT_USAGE;
-    if (options.frames == 0) {
-        std::fputs("zq-shot: --frames needs at least 1: frame 0 is never drawn\n", stderr);
-        return EXIT_USAGE;
-    }
     std::vector<tools::KeyEvent> events;
     if (options.keysPath && !tools::readKeyFile("zq-shot", options.keysPath, events))
         return EXIT_USAGE;
@@ -83,5 +98,5 @@ int main(int argc, char** argv) {
     glReadPixels(0, 0, VIEW_WIDTH, VIEW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     app::closeGameWindow();
 
-    return writePng(options.outPath, pixels) ? 0 : 1;
+    return writePng(options.outPath, pixels, options.keysPath) ? 0 : 1;
 }

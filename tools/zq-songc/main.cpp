@@ -18,25 +18,16 @@ constexpr const char* USAGE =
     "\n"
     "Compiles the song text SONG.txt (see docs/song-format.md) into the module\n"
     "image FILE. Errors are reported as SONG.txt:LINE:COLUMN: what was expected;\n"
-    "when there is an error nothing is written and FILE is left as it was.\n"
+    "when there is an error nothing is written and FILE is left as it was. FILE\n"
+    "is replaced whole once the image is complete; a device or a FIFO is written\n"
+    "into, and - is standard output.\n"
     "\n"
     "  -o FILE   the module image to write\n"
     "  --help    print this text\n";
 
-// Writes beside the target first and renames it into place, so that a failed write never
-// leaves a partial image under the target's name.
-bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    const int saved = errno;
-    std::remove(temporary.c_str());
-    errno = saved;
-    return false;
-}
+// A song text is small: even one that fills every step, pattern and table of a module stays
+// far below this.
+constexpr std::size_t SONG_TEXT_LIMIT = 16u << 20;
 
 } // namespace
 
@@ -45,7 +36,10 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     if (tools::helpRequested(argc, argv, true)) return tools::printUsage(USAGE);
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && !output) {
+        if (std::strcmp(argv[i], "-o") == 0 && output) {
+            std::fprintf(stderr, "zq-songc: -o given twice\n%s", USAGE);
+            return EXIT_USAGE;
+        } else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
             output = argv[++i];
         } else if (argv[i][0] != '-' && argv[i][0] != '\0' && !input) {
             input = argv[i];
@@ -61,8 +55,9 @@ int main(int argc, char** argv) {
     }
 
     std::string text;
-    if (!tools::readFile(input, text)) {
-        std::fprintf(stderr, "zq-songc: cannot read %s: %s\n", input, std::strerror(errno));
+    std::string why;
+    if (!tools::readFile(input, SONG_TEXT_LIMIT, "a song text", text, why)) {
+        std::fprintf(stderr, "zq-songc: %s\n", why.c_str());
         return 1;
     }
     std::vector<std::uint8_t> image;
@@ -71,8 +66,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", songtext::describeSongTextError(input, error).c_str());
         return 1;
     }
-    if (!writeFile(output, image)) {
-        std::fprintf(stderr, "zq-songc: cannot write %s: %s\n", output, std::strerror(errno));
+    if (!tools::writeFile(output, image.data(), image.size(), {input}, why)) {
+        std::fprintf(stderr, "zq-songc: %s\n", why.c_str());
         return 1;
     }
     return 0;
