@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -191,14 +192,19 @@ const BadArguments BAD_ARGUMENTS[] = {
     {"FramesNotANumber", {"--seed", "1", "--frames", "many"}},
     {"UnknownOption", {"--seed", "1", "--frames", "3", "--fast"}},
     {"StrayValue", {"--seed", "1", "--frames", "3", "extra"}},
-    {"MissingKeyFile", {"--seed", "1", "--frames", "3", "--keys", "/nonexistent/keys.txt"}},
 };
 
-TEST(ZqSimKeyFile, ADirectoryIsRefusedWithTheReason) {
-    const RunResult run = runSim({"--seed", "1", "--frames", "3", "--keys", "/"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("/: Is a directory"), std::string::npos) << run.err;
+TEST(ZqSimKeyFile, AFileThatCannotBeReadIsRefusedWithTheReasonAndExitsWithOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/", "/: Is a directory"},
+        {"/nonexistent/keys.txt", "/nonexistent/keys.txt: No such file or directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        const RunResult run = runSim({"--seed", "1", "--frames", "3", "--keys", path});
+        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZqSimBadArgumentsTest, ::testing::ValuesIn(BAD_ARGUMENTS),

@@ -235,7 +235,7 @@ TEST(ZqShot, RefusesBadCommandLinesAndFiles) {
         {"--seed 1 --frames 3 --bogus 1 --out '" + out + "'", 2, "unknown argument '--bogus'"},
         {"--seed 1 --frames 3 --keys '" + badKeys + "' --out '" + out + "'", 2,
          badKeys + ":2: key 'F1'"},
-        {"--seed 1 --frames 3 --keys /no/such/keys --out '" + out + "'", 2, "/no/such/keys: "},
+        {"--seed 1 --frames 3 --keys /no/such/keys --out '" + out + "'", 1, "/no/such/keys: "},
         {"--seed 1 --frames 3 --out /no/such/dir/shot.png", 1, "zq-shot: cannot write"},
     };
     for (const Case& c : cases) {

@@ -133,12 +133,12 @@ bool parseKeyLine(std::string_view line, std::vector<KeyEvent>& events, std::str
     return true;
 }
 
-bool readKeyFile(const char* tool, const char* path, std::vector<KeyEvent>& events) {
+int readKeyFile(const char* tool, const char* path, std::vector<KeyEvent>& events) {
     std::string text;
     std::string why;
     if (!readFile(path, KEY_FILE_LIMIT, "a key file", text, why)) {
         complain(tool, why);
-        return false;
+        return 1;
     }
     std::string_view rest = text;
     std::uint64_t lineNumber = 0;
@@ -163,7 +163,7 @@ bool readKeyFile(const char* tool, const char* path, std::vector<KeyEvent>& even
     // Events of one frame keep the order of the file, so a later line wins.
     std::stable_sort(events.begin(), events.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
-    return ok;
+    return ok ? 0 : 2;
 }
 
 void applyKeyEvents(const std::vector<KeyEvent>& events, std::size_t& nextEvent,

@@ -32,9 +32,10 @@ bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,
                        RunOptions& options);
 
 // Reads the key file: lines "FRAME KEY STATE", blank lines and '#' comments. On success the
-// events are sorted by frame, keeping the file's order within a frame. Errors name the file and
-// line on stderr.
-bool readKeyFile(const char* tool, const char* path, std::vector<KeyEvent>& events);
+// events are sorted by frame, keeping the file's order within a frame, and 0 is returned. Errors
+// name the file (and line) on stderr and give the exit status: 1 for a file that cannot be read
+// or is too large to be a key file, 2 for a line that is not a key event.
+int readKeyFile(const char* tool, const char* path, std::vector<KeyEvent>& events);
 
 // Checks one line of a key file; a blank or comment line adds nothing. On error, reason says why.
 bool parseKeyLine(std::string_view line, std::vector<KeyEvent>& events, std::string& reason);

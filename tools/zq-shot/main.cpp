@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
     tools::RunOptions options;
     if (!tools::parseRunArguments("zq-shot", argc, argv, true, options)) return EXIT_USAGE;
     std::vector<tools::KeyEvent> events;
-    if (options.keysPath && !tools::readKeyFile("zq-shot", options.keysPath, events))
-        return EXIT_USAGE;
+    if (options.keysPath) {
+        if (int status = tools::readKeyFile("zq-shot", options.keysPath, events)) return status;
+    }
 
     if (!app::openGameWindow("ZQ-SHOT", VIEW_WIDTH, VIEW_HEIGHT, 32, 0)) {
         std::fputs("zq-shot: cannot open an offscreen OpenGL context\n", stderr);

@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
     tools::RunOptions options;
     if (!tools::parseRunArguments("zq-sim", argc, argv, false, options)) return EXIT_USAGE;
     std::vector<tools::KeyEvent> events;
-    if (options.keysPath && !tools::readKeyFile("zq-sim", options.keysPath, events))
-        return EXIT_USAGE;
+    if (options.keysPath) {
+        if (int status = tools::readKeyFile("zq-sim", options.keysPath, events)) return status;
+    }
 
     // As at program start: attract mode with the credits screen first, then the start-up reset.
     unsigned char keyState[256] = {};
