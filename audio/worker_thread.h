@@ -5,11 +5,13 @@
 
 #include "platform/threads.h"
 
+namespace audio {
+
 // An owned event handle.
 class Event {
   public:
     explicit Event(bool manualReset);
-    virtual ~Event();
+    ~Event();
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
@@ -42,3 +44,5 @@ class WorkerThread {
     std::uint32_t threadId = 0;
     platform::ThreadHandle thread = nullptr;
 };
+
+} // namespace audio

@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+// A 64-byte wave table that starts at `start` and moves by `step` a byte, wrapping round 256.
+inline std::vector<std::uint8_t> waveRamp(int start, int step) {
+    std::vector<std::uint8_t> bytes(64);
+    for (int i = 0; i < 64; ++i) bytes[i] = static_cast<std::uint8_t>(start + step * i);
+    return bytes;
+}
+
 struct SynthRecord {
     std::uint8_t waveTable = 0;
     std::uint16_t waveWords = 16;
