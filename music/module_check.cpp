@@ -7,6 +7,7 @@
 #include "music/effects.h"
 #include "music/module.h"
 #include "music/module_upgrade.h"
+#include "music/song_player.h"
 
 namespace music {
 
@@ -15,7 +16,7 @@ using namespace layout;
 namespace {
 
 // Synth notes copy this many bytes of their wave into the voice's wave buffer.
-constexpr std::uint32_t WAVE_BUFFER_SIZE = 32;
+constexpr std::uint32_t WAVE_BUFFER_SIZE = SongPlayer::WAVE_BUFFER_SIZE;
 
 std::string format(const char* pattern, auto... values) {
     char text[256];
