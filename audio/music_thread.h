@@ -11,14 +11,14 @@
 
 namespace audio {
 
-class MusicThread : public WorkerThread {
+class MusicThread final : public WorkerThread {
   public:
     static constexpr std::uint32_t TIMER_PERIOD_MS = 10;
 
     // Over the module (not owned), for the window's sound device.
     MusicThread(music::Module& module, platform::WindowHandle window, std::uint8_t stereo);
     // Stops the song.
-    ~MusicThread() override;
+    ~MusicThread();
 
     // Starts the song on its own thread: loads the module again, starts the mixer with four
     // voices and their pans, opens the sound device and starts the 10 ms timer and the

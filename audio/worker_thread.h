@@ -21,8 +21,6 @@ class Event {
 class WorkerThread {
   public:
     WorkerThread();
-    // Destroys the stop event only: stop() ends the thread and closes its handle.
-    virtual ~WorkerThread();
 
     // One unit of the thread's work, run again and again until the stop event is set.
     virtual bool step() = 0;
@@ -40,6 +38,10 @@ class WorkerThread {
     static constexpr std::uint32_t STOP_WAIT_MS = 100;
 
   protected:
+    // Destroys the stop event only: stop() ends the thread and closes its handle. Threads are
+    // never deleted through this class.
+    ~WorkerThread();
+
     Event stopEvent;
     std::uint32_t threadId = 0;
     platform::ThreadHandle thread = nullptr;

@@ -91,7 +91,7 @@ class Module {
     // For the game's own, trusted image: 0 when ready, 1 when the image is no module.
     int load();
     // For an image of imageSize bytes from outside (a file): proves before touching anything
-    // that every byte the replay and the mixer can read lies inside the image, then loads it.
+    // that every byte that playing the song can read lies inside the image, then loads it.
     // Returns LOAD_OK, LOAD_NOT_A_MODULE or LOAD_REJECTED with the reason in problem.
     int loadChecked(std::uint32_t imageSize, ModuleProblem& problem);
 

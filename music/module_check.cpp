@@ -1,4 +1,4 @@
-// The checked load of an image from outside: every byte the replay and the mixer can read is
+// The checked load of an image from outside: every byte that playing it can read is
 // proved to lie inside the image before anything is touched.
 #include <algorithm>
 #include <cstdio>

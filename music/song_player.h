@@ -63,7 +63,7 @@ class SongPlayer {
     // Over a loaded module; both stay owned by the caller and must outlive the player.
     SongPlayer(const Module& module, VoiceSink& sink);
 
-    // Sends the voice operations somewhere else from now on (a trace in front of the mixer).
+    // Sends the voice operations somewhere else from now on (a trace in front of the real sink).
     void setSink(VoiceSink& newSink) { sink = &newSink; }
 
     void tick();

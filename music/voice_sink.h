@@ -1,5 +1,5 @@
 // Where the replay's decisions go: it starts, stops and reshapes voices on a sink that plays
-// them (the mixer) or writes them down (a trace). The replay never learns what is behind it.
+// them or writes them down (a trace). The replay never learns what is behind it.
 #pragma once
 
 #include <cstdint>
