@@ -244,33 +244,6 @@ void mixBlock(MixerVoice* voices, int voiceCount, bool stereo, std::uint8_t* out
 
 } // namespace
 
-// Mixing runs voice by voice over the whole block rather than frame by frame: a voice's state
-// depends only on itself, and integer sums do not care about order, so the bytes are the same
-// as calling MixerVoice::nextFrame for every voice in every frame. A voice's level changes only
-// when it moves on a byte, so each voice records just those changes and one running sum per
-// side turns them into levels. The divisor is a constant for the usual four voices, which keeps
-// the truncating division cheap.
-template <int FixedVoiceCount>
-void mixWithDivisor(MixerVoice* voices, int voiceCount, bool stereo, std::uint8_t* out,
-                    int divisor) {
-    // Half a 32-bit word holds both sides' levels for up to 255 voices of at most 128 each.
-    if (voiceCount <= 255) {
-        mixBlock<std::uint32_t, std::int16_t, FixedVoiceCount>(voices, voiceCount, stereo, out,
-                                                               divisor);
-    } else {
-        mixBlock<std::uint64_t, std::int32_t, FixedVoiceCount>(voices, voiceCount, stereo, out,
-                                                               divisor);
-    }
-}
-
-void mixVoices(MixerVoice* voices, int voiceCount, bool stereo, std::uint8_t* out) {
-    if (voiceCount == 4) {
-        mixWithDivisor<4>(voices, voiceCount, stereo, out, 4);
-    } else {
-        mixWithDivisor<0>(voices, voiceCount, stereo, out, voiceCount);
-    }
-}
-
 void MixerVoice::nextFrame(std::uint8_t& left, std::uint8_t& right) {
     left = 128;
     right = 128;
@@ -377,8 +350,29 @@ bool AudioMixer::setVoicePan(std::int16_t voice, std::int32_t pan) {
     return true;
 }
 
+// Mixing runs voice by voice over the whole block rather than frame by frame: a voice's state
+// depends only on itself, and integer sums do not care about order, so the bytes are the same
+// as calling MixerVoice::nextFrame for every voice in every frame. A voice's level changes only
+// when it moves on a byte, so each voice records just those changes and one running sum per
+// side turns them into levels. The divisor is a constant for the usual four voices, which keeps
+// the truncating division cheap.
+template <int FixedVoiceCount> void AudioMixer::mixFrames(int divisor) {
+    // Half a 32-bit word holds both sides' levels for up to 255 voices of at most 128 each.
+    if (voiceCount <= 255) {
+        mixBlock<std::uint32_t, std::int16_t, FixedVoiceCount>(voices, voiceCount, stereo,
+                                                               mixBuffer, divisor);
+    } else {
+        mixBlock<std::uint64_t, std::int32_t, FixedVoiceCount>(voices, voiceCount, stereo,
+                                                               mixBuffer, divisor);
+    }
+}
+
 bool AudioMixer::mixTick() {
-    mixVoices(voices, voiceCount, stereo != 0, mixBuffer);
+    if (voiceCount == 4) {
+        mixFrames<4>(4);
+    } else {
+        mixFrames<0>(voiceCount);
+    }
     if (stream != nullptr) stream->write(mixBuffer, getBlockBytes());
     return true;
 }

@@ -62,10 +62,6 @@ struct MixerVoice {
     }
 };
 
-// Mixes one block of the voices into out (frame by frame or voice by voice, the bytes are the
-// same): 882 bytes mono, 1764 interleaved stereo.
-void mixVoices(MixerVoice* voices, int voiceCount, bool stereo, std::uint8_t* out);
-
 class AudioMixer : public music::VoiceSink {
   public:
     AudioMixer() = default;
@@ -102,6 +98,7 @@ class AudioMixer : public music::VoiceSink {
 
   private:
     MixerVoice* voiceAt(int voice);
+    template <int FixedVoiceCount> void mixFrames(int divisor);
 
     std::int16_t voiceCount = 0;
     std::uint8_t stereo = 0;

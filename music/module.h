@@ -143,7 +143,7 @@ class Module {
     std::uint8_t* patterns = nullptr;
     std::uint8_t* waveTables = nullptr;
     std::uint8_t* sampleData = nullptr;
-    char title[27] = {};
+    char title[layout::TITLE_SIZE + 1] = {};
     std::uint16_t stepCount = 0;
     std::uint16_t waveTableCount = 0;
     Instrument instruments[layout::INSTRUMENTS];
