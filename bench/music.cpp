@@ -44,10 +44,7 @@ std::vector<std::uint8_t> benchSong() {
         drum[i] = static_cast<std::int8_t>((i * 37) % 200 - 100);
     ModuleBuilder builder;
     builder.synth(1, lead).synth(2, pad).sample(3, SampleRecord{"drum", drum, 500, 500, 64});
-    builder.waveTable(0, waveRamp(0, 4))
-        .waveTable(1, waveRamp(128, 9))
-        .waveTable(2, waveRamp(255, -4));
-    builder.waveTable(3, waveRamp(60, 2));
+    addRampTables(builder);
     builder.step({SequenceEntry{1}, SequenceEntry{2}, SequenceEntry{3}, SequenceEntry{2, 0, 12}});
     for (int row = 0; row < 16; ++row) {
         builder.row(1, row, {static_cast<std::int8_t>(13 + row % 12), 1, 9, 0x37});

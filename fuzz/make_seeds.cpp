@@ -50,10 +50,7 @@ ModuleBuilder synthSong() {
     smooth.waveWords = 2;
     ModuleBuilder builder;
     builder.title("fuzz seed synth").synth(1, synth).synth(2, smooth);
-    builder.waveTable(0, waveRamp(0, 4))
-        .waveTable(1, waveRamp(128, 9))
-        .waveTable(2, waveRamp(255, -4));
-    builder.waveTable(3, waveRamp(60, 2));
+    addRampTables(builder);
     builder.sample(3, SampleRecord{"hit", std::vector<std::int8_t>(40, 50), 4, 10, 48});
     builder.step({SequenceEntry{1, 0, 0}, SequenceEntry{2, 1, 12}, SequenceEntry{3},
                   SequenceEntry{2, 0, 0xF4}});

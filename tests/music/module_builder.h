@@ -224,3 +224,12 @@ class ModuleBuilder {
     std::vector<std::array<std::uint8_t, 64>> tables;
     int stepCountOverride = -1;
 };
+
+// Four wave tables 0 to 3 of different shapes for busy synth instruments to read: a rise by 4
+// from 0, a steep rise from the middle, a fall by 4 from the top and a slow rise from 60.
+inline ModuleBuilder& addRampTables(ModuleBuilder& builder) {
+    return builder.waveTable(0, waveRamp(0, 4))
+        .waveTable(1, waveRamp(128, 9))
+        .waveTable(2, waveRamp(255, -4))
+        .waveTable(3, waveRamp(60, 2));
+}
