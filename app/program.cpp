@@ -18,7 +18,7 @@ int programMain() {
     raiseProcessPriority();
 
     // Whatever the music reports, the game runs on.
-    MusicService::start(windowContext.windowHandle);
+    audio::MusicService::start(windowContext.windowHandle);
 
     // Frames come only from the window procedure's timer ticks, never from this loop.
     Message message;
@@ -28,7 +28,7 @@ int programMain() {
     }
 
     // The music stops while the window and context still exist.
-    MusicService::stop();
+    audio::MusicService::stop();
 
     closeGameWindow();
     return static_cast<int>(message.wParam);

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <new>
 #include <type_traits>
 
-#include "music/module.h"
+namespace audio {
 
 namespace {
 
@@ -245,6 +244,18 @@ void mixBlock(MixerVoice* voices, int voiceCount, bool stereo, std::uint8_t* out
 
 } // namespace
 
+void MixerVoice::nextFrame(std::uint8_t& left, std::uint8_t& right) {
+    left = 128;
+    right = 128;
+    if (active == 0 || data == nullptr) return;
+    std::uint8_t output = static_cast<std::uint8_t>(scaledOffset(currentByte(), volume) + 128);
+    (onLeft == 1 ? left : right) = output;
+    phase += 1.0;
+    if (phase < step) return;
+    phase -= step;
+    advance();
+}
+
 void MixerVoice::load(const std::uint8_t* newData, std::uint16_t newLength,
                       std::uint16_t newRepeatStart, std::uint16_t newRepeatLength) {
     data = newData;
@@ -265,27 +276,11 @@ void MixerVoice::setRepeatBlock(const std::uint8_t* newBlockData, std::uint16_t 
     blockLength = newBlockLength;
 }
 
-void MixerVoice::nextFrame(std::uint8_t& left, std::uint8_t& right) {
-    left = 128;
-    right = 128;
-    if (active == 0 || data == nullptr) return;
-    std::uint8_t output = static_cast<std::uint8_t>(scaledOffset(currentByte(), volume) + 128);
-    (onLeft == 1 ? left : right) = output;
-    phase += 1.0;
-    if (phase < step) return;
-    phase -= step;
-    advance();
-}
-
-AudioMixer::AudioMixer(platform::WindowHandle window, const Module* module)
-    : module(module), window(window) {}
-
 AudioMixer::~AudioMixer() {
     release();
 }
 
-bool AudioMixer::createVoices(std::int16_t newVoiceCount, std::uint8_t newStereo) {
-    if (module == nullptr) return false;
+bool AudioMixer::start(std::int16_t newVoiceCount, std::uint8_t newStereo) {
     release(); // a second start replaces the voices rather than leaking them
     voiceCount = newVoiceCount;
     stereo = newStereo;
@@ -297,104 +292,14 @@ bool AudioMixer::createVoices(std::int16_t newVoiceCount, std::uint8_t newStereo
     return true;
 }
 
-bool AudioMixer::start(std::int16_t newVoiceCount, std::uint8_t newStereo) {
-    using namespace platform;
-    if (!createVoices(newVoiceCount, newStereo)) return false;
-
-    SoundResult opened = soundCreate(&device);
-    if (opened == SOUND_OK) {
-        opened = soundInitialize(device);
-        if (opened == SOUND_ERROR_ALREADY_INITIALIZED) opened = SOUND_OK;
-    }
-
-    format = WaveFormat{};
-    format.formatTag = SOUND_FORMAT_PCM;
-    format.channels = stereo ? 2 : 1;
-    format.samplesPerSec = MIX_RATE;
-    format.avgBytesPerSec = stereo ? 2 * MIX_RATE : MIX_RATE;
-    format.blockAlign = stereo ? 2 : 1;
-    format.bitsPerSample = 8;
-    format.extraSize = 0;
-
-    if (opened != SOUND_OK) {
-        release();
-        return false;
-    }
-
-    SoundResult cooperative = soundSetCooperativeLevel(device, window, SOUND_COOPERATIVE_EXCLUSIVE);
-
-    SoundBufferDescription primaryDescription;
-    primaryDescription.size = 20;
-    primaryDescription.flags = SOUND_BUFFER_PRIMARY;
-    soundCreateBuffer(device, primaryDescription, &primaryBuffer);
-    if (primaryBuffer == nullptr) {
-        // Without a primary buffer the music runs on silently, as long as the device let us in.
-        if (cooperative == SOUND_OK) return true;
-        release();
-        return false;
-    }
-    bufferSetFormat(primaryBuffer, format);
-    bufferPlay(primaryBuffer, 0);
-    if (cooperative != SOUND_OK) {
-        release();
-        return false;
-    }
-
-    SoundBufferDescription streamDescription;
-    streamDescription.size = 20;
-    streamDescription.flags = SOUND_BUFFER_LOCSOFTWARE | SOUND_BUFFER_CTRL3D |
-                              SOUND_BUFFER_CTRLFREQUENCY | SOUND_BUFFER_CTRLPAN |
-                              SOUND_BUFFER_CTRLVOLUME | SOUND_BUFFER_CTRLPOSITIONNOTIFY |
-                              SOUND_BUFFER_STICKYFOCUS | SOUND_BUFFER_GLOBALFOCUS;
-    streamDescription.bufferBytes = RING_BYTES;
-    streamDescription.format = &format;
-    if (soundCreateBuffer(device, streamDescription, &streamBuffer) != SOUND_OK) {
-        release();
-        return false;
-    }
-
-    void* region = nullptr;
-    std::uint32_t regionSize = 0;
-    bool filled =
-        bufferLock(streamBuffer, 0, RING_BYTES, &region, &regionSize, nullptr, nullptr) == SOUND_OK;
-    if (filled) {
-        std::memset(region, 128, regionSize);
-        bufferUnlock(streamBuffer, region, regionSize, nullptr, 0);
-    }
-    bufferSetVolume(streamBuffer, 0);
-    bufferSetFrequency(streamBuffer, MIX_RATE);
-    bufferSetPan(streamBuffer, 0);
-    bufferPlay(streamBuffer, SOUND_PLAY_LOOPING);
-    if (!filled) {
-        release();
-        return false;
-    }
-    return true;
-}
-
 void AudioMixer::release() {
-    using namespace platform;
-    if (primaryBuffer != nullptr) {
-        bufferStop(primaryBuffer);
-        bufferRelease(primaryBuffer);
-        primaryBuffer = nullptr;
-    }
-    if (streamBuffer != nullptr) {
-        bufferStop(streamBuffer);
-        bufferRelease(streamBuffer);
-        streamBuffer = nullptr;
-    }
-    if (device != nullptr) {
-        soundRelease(device);
-        device = nullptr;
-    }
     delete[] voices;
     voices = nullptr;
     delete[] mixBuffer;
     mixBuffer = nullptr;
 }
 
-MixerVoice* AudioMixer::voiceAt(std::int16_t voice) {
+MixerVoice* AudioMixer::voiceAt(int voice) {
     if (voice < 0 || voice >= voiceCount || voices == nullptr) return nullptr;
     return &voices[voice];
 }
@@ -404,61 +309,38 @@ const MixerVoice* AudioMixer::getVoice(int voice) const {
     return &voices[voice];
 }
 
-bool AudioMixer::startVoice(std::int16_t voice, std::uint8_t instrument, std::int32_t frequency,
+void AudioMixer::startVoice(int voice, const music::VoiceSound& sound, std::int32_t frequency,
                             std::int32_t volume) {
-    if (instrument < 1 || instrument > 15) return false;
     MixerVoice* target = voiceAt(voice);
-    if (target == nullptr) return false;
-    if (volume > 64) volume = 64;
-
-    std::uint16_t waveLength = 0;
-    const std::uint8_t* wave = nullptr;
-    std::uint16_t length = 0, repeatStart = 0, repeatLength = 0, sampleVolume = 0;
-    const std::uint8_t* sample = nullptr;
-    if (module->getSynthWave(instrument, waveLength, wave)) {
-        target->load(wave, waveLength, 0, waveLength);
-    } else if (module->getSampleInstrument(instrument, length, repeatStart, repeatLength,
-                                           sampleVolume, sample)) {
-        // A one-shot sample without bytes has nothing to play: reading its first byte would
-        // read the next sample's data, or past the end of the image for the last one.
-        if (length == 0 && repeatLength <= 2) sample = nullptr;
-        target->load(sample, length, repeatStart, repeatLength);
-    }
-    target->volume = volume;
-    if (frequency <= 0) frequency = 1;
-    target->step = MIX_RATE / static_cast<double>(frequency);
-    target->active = 1;
-    return true;
-}
-
-bool AudioMixer::stopVoice(std::int16_t voice) {
-    MixerVoice* target = voiceAt(voice);
-    if (target == nullptr) return false;
-    target->active = 0;
-    return true;
-}
-
-bool AudioMixer::setVoiceFrequency(std::int16_t voice, std::int32_t frequency) {
-    MixerVoice* target = voiceAt(voice);
-    if (target == nullptr) return false;
-    if (frequency <= 0) frequency = 1;
-    target->step = MIX_RATE / static_cast<double>(frequency);
-    return true;
-}
-
-bool AudioMixer::setVoiceVolume(std::int16_t voice, std::int32_t volume) {
-    MixerVoice* target = voiceAt(voice);
-    if (target == nullptr) return false;
+    if (target == nullptr) return;
+    target->load(sound.data, sound.length, sound.repeatStart, sound.repeatLength);
     target->volume = volume > 64 ? 64 : volume;
-    return true;
+    if (frequency <= 0) frequency = 1;
+    target->step = MIX_RATE / static_cast<double>(frequency);
+    // A sound without bytes leaves the voice silent.
+    target->active = sound.data != nullptr ? 1 : 0;
 }
 
-bool AudioMixer::setVoiceRepeat(std::int16_t voice, const std::uint8_t* blockData,
-                                std::uint16_t blockStart, std::uint16_t blockLength) {
+void AudioMixer::stopVoice(int voice) {
+    if (MixerVoice* target = voiceAt(voice)) target->active = 0;
+}
+
+void AudioMixer::setVoiceFrequency(int voice, std::int32_t frequency) {
     MixerVoice* target = voiceAt(voice);
-    if (target == nullptr) return false;
-    target->setRepeatBlock(blockData, blockStart, blockLength);
-    return true;
+    if (target == nullptr) return;
+    if (frequency <= 0) frequency = 1;
+    target->step = MIX_RATE / static_cast<double>(frequency);
+}
+
+void AudioMixer::setVoiceVolume(int voice, std::int32_t volume) {
+    if (MixerVoice* target = voiceAt(voice)) target->volume = volume > 64 ? 64 : volume;
+}
+
+void AudioMixer::setVoiceRepeat(int voice, const std::uint8_t* blockData, std::uint16_t blockStart,
+                                std::uint16_t blockLength) {
+    if (MixerVoice* target = voiceAt(voice)) {
+        target->setRepeatBlock(blockData, blockStart, blockLength);
+    }
 }
 
 bool AudioMixer::setVoicePan(std::int16_t voice, std::int32_t pan) {
@@ -491,47 +373,8 @@ bool AudioMixer::mixTick() {
     } else {
         mixFrames<0>(voiceCount);
     }
-    writeStream(mixBuffer, getBlockBytes());
+    if (stream != nullptr) stream->write(mixBuffer, getBlockBytes());
     return true;
 }
 
-std::uint32_t AudioMixer::writeStream(const std::uint8_t* bytes, std::uint32_t count) {
-    using namespace platform;
-    if (stream != nullptr) stream->write(bytes, count);
-    if (streamBuffer == nullptr) return 0;
-
-    if (count > 0) {
-        for (;;) {
-            std::uint32_t playPosition = 0;
-            bufferGetCurrentPosition(streamBuffer, &playPosition, nullptr);
-            std::uint32_t room = playPosition > writeCursor
-                                     ? playPosition - writeCursor
-                                     : playPosition + RING_BYTES - writeCursor;
-            // Strictly more room than the block: a ring filled to the last byte would leave the
-            // cursor on the play position, which reads as an empty ring, and the next block
-            // would overwrite a whole ring of sound not yet played.
-            if (room > count) break;
-            // The device plays the ring at its own pace; the wait is what paces the music.
-            if (cancelEvent != nullptr) {
-                if (waitForSingleObject(cancelEvent, 10) == WAIT_SIGNALLED) return writeCursor;
-            } else {
-                sleepMilliseconds(10);
-            }
-        }
-    }
-
-    void* first = nullptr;
-    void* second = nullptr;
-    std::uint32_t firstSize = 0, secondSize = 0;
-    if (bufferLock(streamBuffer, writeCursor, count, &first, &firstSize, &second, &secondSize) ==
-        SOUND_OK) {
-        std::memcpy(first, bytes, firstSize);
-        if (second != nullptr && secondSize != 0)
-            std::memcpy(second, bytes + firstSize, secondSize);
-        bufferUnlock(streamBuffer, first, firstSize, second, secondSize);
-    }
-    // A block whose lock failed is dropped; its stretch of the ring keeps what it held.
-    writeCursor += count;
-    if (writeCursor >= RING_BYTES) writeCursor -= RING_BYTES;
-    return writeCursor;
-}
+} // namespace audio

@@ -1,16 +1,15 @@
 // The software voice mixer: a few voices, each stepping through excess-128 bytes at its own
 // rate, summed into blocks of 882 frames of 8-bit PCM at 44,100 Hz, mono or interleaved stereo.
-// No interpolation: a voice holds each source byte for as many frames as its step needs.
+// No interpolation: a voice holds each source byte for as many frames as its step needs. The
+// replay drives it as a voice sink; each mixed block goes to the stream it is given.
 #pragma once
 
 #include <cstdint>
 
 #include "audio/audio_stream.h"
-#include "platform/platform.h"
-#include "platform/sound.h"
-#include "platform/threads.h"
+#include "music/voice_sink.h"
 
-class Module;
+namespace audio {
 
 constexpr int MIX_RATE = 44100;
 constexpr int FRAMES_PER_TICK = 882;
@@ -63,71 +62,49 @@ struct MixerVoice {
     }
 };
 
-class AudioMixer {
+class AudioMixer : public music::VoiceSink {
   public:
-    AudioMixer(platform::WindowHandle window, const Module* module);
-    virtual ~AudioMixer();
+    AudioMixer() = default;
+    ~AudioMixer();
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
 
-    // Creates the voices and the mix buffer, opens the sound device and starts the looping
-    // 32,768-byte stream buffer full of silence. False on any failure; from the device on, a
-    // failure releases everything.
+    // Creates the voices and the mix buffer; false when there are none or no memory for them.
     bool start(std::int16_t voiceCount, std::uint8_t stereo);
-    // Only the voices and the mix buffer, for a mixer that has no sound device (tools, tests).
-    bool createVoices(std::int16_t voiceCount, std::uint8_t stereo);
-    // Stops and frees the sound buffers and the device, the voices and the mix buffer; safe to
-    // call at any time and more than once.
+    // Frees the voices and the mix buffer; safe to call at any time and more than once.
     void release();
-    // A tap that sees every mixed block before it goes to the ring; not owned. Tools and tests
-    // capture the mixer's output through it.
+    // Where each mixed block goes (the sound output, or a tool's file); not owned.
     void setStream(AudioStream* stream) { this->stream = stream; }
-    // An event that ends a wait for room in the ring: once it is set, writeStream gives up
-    // instead of waiting for a device that may never play on.
-    void setCancelEvent(platform::EventHandle event) { cancelEvent = event; }
 
-    bool startVoice(std::int16_t voice, std::uint8_t instrument, std::int32_t frequency,
-                    std::int32_t volume);
-    bool stopVoice(std::int16_t voice);
-    bool setVoiceFrequency(std::int16_t voice, std::int32_t frequency);
-    bool setVoiceVolume(std::int16_t voice, std::int32_t volume);
-    bool setVoiceRepeat(std::int16_t voice, const std::uint8_t* blockData, std::uint16_t blockStart,
-                        std::uint16_t blockLength);
+    // The voice sink. Voices outside the mixer's are ignored; volumes above 64 play at 64 and
+    // frequencies below 1 Hz at 1 Hz.
+    void startVoice(int voice, const music::VoiceSound& sound, std::int32_t frequency,
+                    std::int32_t volume) override;
+    void stopVoice(int voice) override;
+    void setVoiceFrequency(int voice, std::int32_t frequency) override;
+    void setVoiceVolume(int voice, std::int32_t volume) override;
+    void setVoiceRepeat(int voice, const std::uint8_t* blockData, std::uint16_t blockStart,
+                        std::uint16_t blockLength) override;
     // Pan in the sound device's units: -10000 full left to 10000 full right.
     bool setVoicePan(std::int16_t voice, std::int32_t pan);
     // Mixes one tick of 882 frames into the mix buffer and writes it to the stream.
     bool mixTick();
-    // Copies a block into the ring at the write cursor, first waiting until the device has
-    // played enough of the ring to make room. Returns the new write cursor, 0 without a stream
-    // buffer.
-    std::uint32_t writeStream(const std::uint8_t* bytes, std::uint32_t count);
 
-    static constexpr std::uint32_t RING_BYTES = 32768;
-
-    platform::WindowHandle getWindow() const { return window; }
     std::int16_t getVoiceCount() const { return voiceCount; }
     std::uint8_t isStereo() const { return stereo; }
     const MixerVoice* getVoice(int voice) const;
     const std::uint8_t* getMixBuffer() const { return mixBuffer; }
-    const platform::WaveFormat& getFormat() const { return format; }
-    std::uint32_t getWriteCursor() const { return writeCursor; }
-    bool hasStreamBuffer() const { return streamBuffer != nullptr; }
-    bool hasDevice() const { return device != nullptr; }
     std::uint32_t getBlockBytes() const { return stereo ? STEREO_BLOCK_BYTES : MONO_BLOCK_BYTES; }
 
   private:
-    MixerVoice* voiceAt(std::int16_t voice);
+    MixerVoice* voiceAt(int voice);
     template <int FixedVoiceCount> void mixFrames(int divisor);
 
-    const Module* module;
-    platform::WindowHandle window;
     std::int16_t voiceCount = 0;
     std::uint8_t stereo = 0;
     MixerVoice* voices = nullptr;
     std::uint8_t* mixBuffer = nullptr;
-    platform::WaveFormat format;
-    platform::SoundBuffer primaryBuffer = nullptr;
-    platform::SoundBuffer streamBuffer = nullptr;
-    platform::SoundDevice device = nullptr;
-    std::uint32_t writeCursor = 0;
     AudioStream* stream = nullptr;
-    platform::EventHandle cancelEvent = nullptr;
 };
+
+} // namespace audio

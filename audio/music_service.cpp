@@ -1,21 +1,21 @@
 #include "audio/music_service.h"
 
 #include "assets/song/song_data.h"
+#include "audio/music_thread.h"
 #include "music/module.h"
-#include "music/song_player.h"
 
 #include <new>
 
+namespace audio::MusicService {
+
 using namespace platform;
 
-namespace MusicService {
-
-Module* musicModule = nullptr;
-SongPlayer* musicPlayer = nullptr;
+music::Module* musicModule = nullptr;
+MusicThread* musicPlayer = nullptr;
 
 void start(WindowHandle window) {
     stop();
-    musicModule = new (std::nothrow) Module(SONG_IMAGE);
+    musicModule = new (std::nothrow) music::Module(SONG_IMAGE);
     if (musicModule == nullptr) return;
     if (musicModule->load() == 1) {
         messageBox("No QX module", "ERROR", MessageButtons::Ok, MessageIcon::None);
@@ -23,13 +23,13 @@ void start(WindowHandle window) {
         musicModule = nullptr;
         return;
     }
-    musicPlayer = new (std::nothrow) SongPlayer(musicModule, window, 1);
+    musicPlayer = new (std::nothrow) MusicThread(*musicModule, window, 1);
     if (musicPlayer != nullptr && musicPlayer->start() != 0)
         messageBox("Direct-X error", "ERROR", MessageButtons::Ok, MessageIcon::None);
 }
 
 void stop() {
-    // The player first: its thread and mixer read the Module until it has stopped.
+    // The thread first: it reads the Module until it has stopped.
     if (musicPlayer != nullptr) {
         musicPlayer->stop();
         delete musicPlayer;
@@ -41,4 +41,4 @@ void stop() {
     }
 }
 
-} // namespace MusicService
+} // namespace audio::MusicService

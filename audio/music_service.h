@@ -4,18 +4,25 @@
 
 #include "platform/platform.h"
 
+namespace music {
 class Module;
-class SongPlayer;
+}
+
+namespace audio {
+
+class MusicThread;
 
 namespace MusicService {
 
-// Ends any earlier song, then builds the Module over the embedded song and starts a player.
+// Ends any earlier song, then builds the Module over the embedded song and starts its thread.
 void start(platform::WindowHandle window);
-// Stops and deletes the player, then the Module. Does nothing when nothing was started.
+// Stops and deletes the thread, then the Module. Does nothing when nothing was started.
 void stop();
 
 // The service's two objects, null while idle.
-extern Module* musicModule;
-extern SongPlayer* musicPlayer;
+extern music::Module* musicModule;
+extern MusicThread* musicPlayer;
 
 } // namespace MusicService
+
+} // namespace audio

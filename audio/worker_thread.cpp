@@ -1,5 +1,7 @@
 #include "audio/worker_thread.h"
 
+namespace audio {
+
 using namespace platform;
 
 Event::Event(bool manualReset) : handle(createEvent(manualReset, false)) {}
@@ -32,3 +34,5 @@ void WorkerThread::stop() {
     closeHandle(thread);
     thread = nullptr;
 }
+
+} // namespace audio

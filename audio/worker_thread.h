@@ -5,11 +5,13 @@
 
 #include "platform/threads.h"
 
+namespace audio {
+
 // An owned event handle.
 class Event {
   public:
     explicit Event(bool manualReset);
-    virtual ~Event();
+    ~Event();
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
@@ -19,8 +21,6 @@ class Event {
 class WorkerThread {
   public:
     WorkerThread();
-    // Destroys the stop event only: stop() ends the thread and closes its handle.
-    virtual ~WorkerThread();
 
     // One unit of the thread's work, run again and again until the stop event is set.
     virtual bool step() = 0;
@@ -38,7 +38,13 @@ class WorkerThread {
     static constexpr std::uint32_t STOP_WAIT_MS = 100;
 
   protected:
+    // Destroys the stop event only: stop() ends the thread and closes its handle. Threads are
+    // never deleted through this class.
+    ~WorkerThread();
+
     Event stopEvent;
     std::uint32_t threadId = 0;
     platform::ThreadHandle thread = nullptr;
 };
+
+} // namespace audio

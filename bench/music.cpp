@@ -5,17 +5,15 @@
 #include <vector>
 
 #include "audio/audio_mixer.h"
+#include "audio/song_renderer.h"
 #include "music/module.h"
 #include "music/song_player.h"
 #include "tests/music/module_builder.h"
 
-namespace {
+using namespace audio;
+using music::Module;
 
-std::vector<std::uint8_t> ramp(int start, int step) {
-    std::vector<std::uint8_t> bytes(64);
-    for (int i = 0; i < 64; ++i) bytes[i] = static_cast<std::uint8_t>(start + step * i);
-    return bytes;
-}
+namespace {
 
 // Two synth instruments with every group running, a looping sample and four busy voices.
 std::vector<std::uint8_t> benchSong() {
@@ -46,8 +44,7 @@ std::vector<std::uint8_t> benchSong() {
         drum[i] = static_cast<std::int8_t>((i * 37) % 200 - 100);
     ModuleBuilder builder;
     builder.synth(1, lead).synth(2, pad).sample(3, SampleRecord{"drum", drum, 500, 500, 64});
-    builder.waveTable(0, ramp(0, 4)).waveTable(1, ramp(128, 9)).waveTable(2, ramp(255, -4));
-    builder.waveTable(3, ramp(60, 2));
+    addRampTables(builder);
     builder.step({SequenceEntry{1}, SequenceEntry{2}, SequenceEntry{3}, SequenceEntry{2, 0, 12}});
     for (int row = 0; row < 16; ++row) {
         builder.row(1, row, {static_cast<std::int8_t>(13 + row % 12), 1, 9, 0x37});
@@ -61,12 +58,13 @@ void BM_MixTickFourVoices(benchmark::State& state) {
     std::vector<std::uint8_t> image = benchSong();
     Module module(image.data());
     module.load();
-    AudioMixer mixer(nullptr, &module);
-    mixer.createVoices(4, 1);
+    AudioMixer mixer;
+    mixer.start(4, 1);
     const int frequencies[4] = {8192, 16384, 11025, 30000};
     for (std::int16_t v = 0; v < 4; ++v) {
         mixer.setVoicePan(v, (v == 0 || v == 3) ? -10000 : 10000);
-        mixer.startVoice(v, static_cast<std::uint8_t>(1 + v % 3), frequencies[v], 50);
+        mixer.startVoice(v, music::instrumentSound(module, static_cast<std::uint8_t>(1 + v % 3)),
+                         frequencies[v], 50);
     }
     for (auto _ : state) {
         mixer.mixTick();
@@ -81,19 +79,12 @@ void BM_RenderOneSecond(benchmark::State& state) {
     std::vector<std::uint8_t> image = benchSong();
     Module module(image.data());
     module.load();
-    SongPlayer player(&module, nullptr, 1);
-    player.startReplay();
-    AudioMixer* mixer = player.getMixer();
-    for (int tick = 0; tick < 50; ++tick) { // past the start-up count, so every voice plays
-        player.tick();
-        mixer->mixTick();
-    }
+    SongRenderer song(module, 1);
+    song.start();
+    for (int tick = 0; tick < 50; ++tick) song.tick(); // past the start-up count: all voices play
     for (auto _ : state) {
-        for (int tick = 0; tick < 50; ++tick) {
-            player.tick();
-            mixer->mixTick();
-        }
-        benchmark::DoNotOptimize(mixer->getMixBuffer()[0]);
+        for (int tick = 0; tick < 50; ++tick) song.tick();
+        benchmark::DoNotOptimize(song.getMixer().getMixBuffer()[0]);
     }
     state.SetItemsProcessed(state.iterations() * 50);
 }
@@ -108,11 +99,11 @@ void BM_ReplayOneSecond(benchmark::State& state) {
     std::vector<std::uint8_t> image = benchSong();
     Module module(image.data());
     module.load();
-    SongPlayer player(&module, nullptr, 1);
-    player.startReplay();
+    SongRenderer song(module, 1);
+    song.start();
     for (auto _ : state) {
-        for (int tick = 0; tick < 50; ++tick) player.tick();
-        benchmark::DoNotOptimize(player.getMixer()->getVoice(0)->step);
+        for (int tick = 0; tick < 50; ++tick) song.getPlayer().tick();
+        benchmark::DoNotOptimize(song.getMixer().getVoice(0)->step);
     }
     state.SetItemsProcessed(state.iterations() * 50);
 }

@@ -10,13 +10,15 @@
 
 #include "assets/song/song_data.h"
 #include "audio/audio_stream.h"
+#include "audio/song_renderer.h"
 #include "music/module.h"
-#include "music/song_player.h"
+
+using namespace audio;
 
 namespace {
 
 // The copy into the ring, as the stream does it: one or two plain copies at a moving cursor.
-class RingCopy : public AudioStream {
+class RingCopy final : public AudioStream {
   public:
     std::uint32_t write(const std::uint8_t* bytes, std::uint32_t count) override {
         std::uint32_t first = std::min(count, RING - cursor);
@@ -32,19 +34,18 @@ class RingCopy : public AudioStream {
 
 void BM_MusicStep(benchmark::State& state) {
     std::vector<std::uint8_t> image(SONG_IMAGE, SONG_IMAGE + SONG_IMAGE_SIZE);
-    Module module(image.data());
-    SongPlayer player(&module, nullptr, 1);
-    if (player.startReplay() != 0) {
+    music::Module module(image.data());
+    SongRenderer song(module, 1);
+    if (song.start() != 0) {
         state.SkipWithError("the song does not load");
         return;
     }
     RingCopy ring;
-    player.getMixer()->setStream(&ring);
+    song.getMixer().setStream(&ring);
     double worst = 0.0;
     for (auto _ : state) {
         auto started = std::chrono::steady_clock::now();
-        player.tick();
-        player.getMixer()->mixTick();
+        song.tick();
         benchmark::DoNotOptimize(ring.ring.data());
         std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - started;
         worst = std::max(worst, took.count());

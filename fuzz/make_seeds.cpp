@@ -8,12 +8,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> ramp(int start, int step) {
-    std::vector<std::uint8_t> bytes(64);
-    for (int i = 0; i < 64; ++i) bytes[i] = static_cast<std::uint8_t>(start + step * i);
-    return bytes;
-}
-
 // Every effect command on voice 0, notes on the other voices, at speed 1.
 void addEffectRows(ModuleBuilder& builder, std::uint16_t pattern, std::uint8_t instrument) {
     builder.row(pattern, 0, {13, instrument, 2, 1});
@@ -56,8 +50,7 @@ ModuleBuilder synthSong() {
     smooth.waveWords = 2;
     ModuleBuilder builder;
     builder.title("fuzz seed synth").synth(1, synth).synth(2, smooth);
-    builder.waveTable(0, ramp(0, 4)).waveTable(1, ramp(128, 9)).waveTable(2, ramp(255, -4));
-    builder.waveTable(3, ramp(60, 2));
+    addRampTables(builder);
     builder.sample(3, SampleRecord{"hit", std::vector<std::int8_t>(40, 50), 4, 10, 48});
     builder.step({SequenceEntry{1, 0, 0}, SequenceEntry{2, 1, 12}, SequenceEntry{3},
                   SequenceEntry{2, 0, 0xF4}});

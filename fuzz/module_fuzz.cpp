@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "audio/audio_mixer.h"
+#include "audio/audio_stream.h"
+#include "audio/song_renderer.h"
 #include "music/module.h"
-#include "music/song_player.h"
 
 namespace {
 
 constexpr int TICKS = 300;
 
-class DiscardingStream : public AudioStream {
+class DiscardingStream final : public audio::AudioStream {
   public:
     std::uint32_t write(const std::uint8_t* bytes, std::uint32_t count) override {
         // Touch the block so that the mix cannot be optimised away.
@@ -30,19 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > (1u << 20)) return 0;
     auto* image = new std::uint8_t[size];
     if (size > 0) std::memcpy(image, data, size);
-    Module module(image);
-    ModuleProblem problem;
-    if (module.loadChecked(static_cast<std::uint32_t>(size), problem) == Module::LOAD_OK) {
+    music::Module module(image);
+    music::ModuleProblem problem;
+    if (module.loadChecked(static_cast<std::uint32_t>(size), problem) == music::Module::LOAD_OK) {
         // The last byte picks mono or stereo, so both mixing paths are fuzzed.
         const std::uint8_t stereo = (data[size - 1] & 1) ? 1 : 0;
-        SongPlayer player(&module, nullptr, stereo);
-        if (player.startReplay() == 0) {
+        audio::SongRenderer song(module, stereo);
+        if (song.start() == 0) {
             DiscardingStream stream;
-            player.getMixer()->setStream(&stream);
-            for (int tick = 0; tick < TICKS; ++tick) {
-                player.tick();
-                player.getMixer()->mixTick();
-            }
+            song.getMixer().setStream(&stream);
+            for (int tick = 0; tick < TICKS; ++tick) song.tick();
         }
     }
     delete[] image;

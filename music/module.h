@@ -8,16 +8,9 @@
 #include <cstdint>
 #include <string>
 
-constexpr int INSTRUMENT_COUNT = 15;
-constexpr int VOICE_COUNT = 4;
-constexpr int ROWS_PER_PATTERN = 16;
-constexpr std::uint32_t HEADER_SIZE = 32;
-constexpr std::uint32_t RECORD_SIZE = 32;
-constexpr std::uint32_t SEQUENCE_OFFSET = 512;
-constexpr std::uint32_t STEP_SIZE = 16;
-constexpr std::uint32_t PATTERN_SIZE = 48;
-constexpr std::uint32_t ROW_SIZE = 3;
-constexpr std::uint32_t WAVE_TABLE_SIZE = 64;
+#include "music/module_layout.h"
+
+namespace music {
 
 // The fields of a synth record in record order; lengths in native byte order. waveLength is in
 // bytes, the four table lengths are table bytes as stored.
@@ -62,40 +55,21 @@ struct SampleInstrument {
     const std::uint8_t* data;
 };
 
+// One of the 15 instrument records, as loading found it.
 class Instrument {
   public:
-    Instrument();
-    virtual ~Instrument();
-
     void parse(const std::uint8_t* record, const std::uint8_t* sampleData,
                const std::uint8_t* waveTables);
 
-    bool isSynthInstrument() const { return isSynth == 1; }
-    const SynthInstrument& synthFields() const { return synth; }
-    const SampleInstrument& sampleFields() const { return sample; }
-
-    bool getSampleInstrument(std::uint16_t& length, std::uint16_t& repeatStart,
-                             std::uint16_t& repeatLength, std::uint16_t& volume,
-                             const std::uint8_t*& data) const;
-    bool getSynthWave(std::uint16_t& waveLength, const std::uint8_t*& wave) const;
-    bool getSynthAdsr(std::uint8_t& table, std::uint16_t& length, std::uint8_t& speed) const;
-    bool getSynthLfo(std::uint8_t& table, std::uint16_t& length, std::uint8_t& speed,
-                     std::uint8_t& depth) const;
-    bool getSynthEg(std::uint8_t& table, std::uint16_t& length, std::uint8_t& speed) const;
-    bool getSynthFx(std::uint8_t& waveTable, std::uint8_t& speed) const;
-    bool getSynthMod(std::uint8_t& table, std::uint16_t& length, std::uint8_t& speed) const;
-    bool getSynthDelays(std::uint8_t& egDelay, std::uint8_t& lfoDelay, std::uint8_t& fxDelay,
-                        std::uint8_t& modDelay) const;
-    bool getSynthControls(std::uint8_t& adsrControl, std::uint8_t& lfoControl,
-                          std::uint8_t& egControl, std::uint8_t& fxControl,
-                          std::uint8_t& modControl) const;
+    bool isSynthInstrument() const { return isSynth; }
+    // The record's fields when it is of that kind, else null.
+    const SynthInstrument* synth() const { return isSynth ? &synthFields : nullptr; }
+    const SampleInstrument* sample() const { return isSynth ? nullptr : &sampleFields; }
 
   private:
-    std::uint8_t isSynth = 0;
-    union {
-        SynthInstrument synth;
-        SampleInstrument sample;
-    };
+    bool isSynth = false;
+    SynthInstrument synthFields{};
+    SampleInstrument sampleFields{};
 };
 
 // Why a module file was refused, and where in the file the fault lies.
@@ -113,12 +87,11 @@ class Module {
 
     // Does not read the image; the image stays owned by the caller and must be writable.
     explicit Module(std::uint8_t* image);
-    virtual ~Module();
 
     // For the game's own, trusted image: 0 when ready, 1 when the image is no module.
     int load();
     // For an image of imageSize bytes from outside (a file): proves before touching anything
-    // that every byte the replay and the mixer can read lies inside the image, then loads it.
+    // that every byte that playing the song can read lies inside the image, then loads it.
     // Returns LOAD_OK, LOAD_NOT_A_MODULE or LOAD_REJECTED with the reason in problem.
     int loadChecked(std::uint32_t imageSize, ModuleProblem& problem);
 
@@ -132,28 +105,11 @@ class Module {
     // The 3 bytes of a pattern row, or null for pattern number 0, which holds no rows.
     const std::uint8_t* getPatternRow(std::uint16_t patternNumber, int row) const;
 
-    bool getSampleInstrument(std::int16_t number, std::uint16_t& length, std::uint16_t& repeatStart,
-                             std::uint16_t& repeatLength, std::uint16_t& volume,
-                             const std::uint8_t*& data) const;
-    bool getSynthWave(std::int16_t number, std::uint16_t& waveLength,
-                      const std::uint8_t*& wave) const;
-    bool getSynthAdsr(std::int16_t number, std::uint8_t& table, std::uint16_t& length,
-                      std::uint8_t& speed) const;
-    bool getSynthLfo(std::int16_t number, std::uint8_t& table, std::uint16_t& length,
-                     std::uint8_t& speed, std::uint8_t& depth) const;
-    bool getSynthEg(std::int16_t number, std::uint8_t& table, std::uint16_t& length,
-                    std::uint8_t& speed) const;
-    bool getSynthFx(std::int16_t number, std::uint8_t& waveTable, std::uint8_t& speed) const;
-    bool getSynthMod(std::int16_t number, std::uint8_t& table, std::uint16_t& length,
-                     std::uint8_t& speed) const;
-    bool getSynthDelays(std::int16_t number, std::uint8_t& egDelay, std::uint8_t& lfoDelay,
-                        std::uint8_t& fxDelay, std::uint8_t& modDelay) const;
-    bool getSynthControls(std::int16_t number, std::uint8_t& adsrControl, std::uint8_t& lfoControl,
-                          std::uint8_t& egControl, std::uint8_t& fxControl,
-                          std::uint8_t& modControl) const;
-
     // The instrument with this number, or null outside 1 to 15.
     const Instrument* getInstrument(int number) const;
+    // The instrument's fields when it is of that kind, else null (also outside 1 to 15).
+    const SynthInstrument* synth(int number) const;
+    const SampleInstrument* sample(int number) const;
     bool isSynthInstrument(int number) const;
     // The volume a note of this instrument starts with: the synth volume byte, or the low
     // 8 bits of the sample volume; 0 for numbers outside 1 to 15.
@@ -163,7 +119,7 @@ class Module {
     // past byte 63 run on into the following tables. Bytes past the end of the image read as
     // the zero level 128, so a table position that runs away stays inside the image.
     std::uint8_t getTableByte(std::uint8_t table, std::uint32_t position) const {
-        std::uint32_t offset = table * WAVE_TABLE_SIZE + position;
+        std::uint32_t offset = table * std::uint32_t{layout::TABLE_SIZE} + position;
         return offset < tableBytesAvailable ? waveTables[offset] : 128;
     }
 
@@ -182,17 +138,15 @@ class Module {
     std::uint32_t getImageSize() const { return imageSize; }
 
   private:
-    const Instrument* instrumentOfKind(std::int16_t number, bool synth) const;
-
     std::uint8_t* image;
     std::uint8_t* sequence = nullptr;
     std::uint8_t* patterns = nullptr;
     std::uint8_t* waveTables = nullptr;
     std::uint8_t* sampleData = nullptr;
-    char title[27] = {};
+    char title[layout::TITLE_SIZE + 1] = {};
     std::uint16_t stepCount = 0;
     std::uint16_t waveTableCount = 0;
-    Instrument instruments[INSTRUMENT_COUNT];
+    Instrument instruments[layout::INSTRUMENTS];
     std::uint8_t signsConverted = 0;
     std::uint16_t largestPattern = 0;
     std::uint32_t imageSize = 0;
@@ -200,7 +154,4 @@ class Module {
     std::uint32_t tableBytesAvailable = 0;
 };
 
-// Reads a big-endian 16-bit value.
-inline std::uint16_t readBigEndian16(const std::uint8_t* bytes) {
-    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
-}
+} // namespace music

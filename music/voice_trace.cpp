@@ -4,6 +4,10 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "music/song_player.h"
+
+namespace music {
+
 std::string VoiceTrace::take() {
     std::string lines;
     lines.swap(text);
@@ -21,22 +25,26 @@ void VoiceTrace::line(const char* format, ...) {
     text += '\n';
 }
 
-void VoiceTrace::startVoice(int voice, std::uint8_t instrument, std::int32_t frequency,
+void VoiceTrace::startVoice(int voice, const VoiceSound& sound, std::int32_t frequency,
                             std::int32_t volume) {
-    line("start %d %d %d %d", voice, instrument, static_cast<int>(frequency),
+    line("start %d %d %d %d", voice, sound.instrument, static_cast<int>(frequency),
          static_cast<int>(volume));
+    if (next != nullptr) next->startVoice(voice, sound, frequency, volume);
 }
 
 void VoiceTrace::stopVoice(int voice) {
     line("stop %d", voice);
+    if (next != nullptr) next->stopVoice(voice);
 }
 
 void VoiceTrace::setVoiceFrequency(int voice, std::int32_t frequency) {
     line("freq %d %d", voice, static_cast<int>(frequency));
+    if (next != nullptr) next->setVoiceFrequency(voice, frequency);
 }
 
 void VoiceTrace::setVoiceVolume(int voice, std::int32_t volume) {
     line("vol %d %d", voice, static_cast<int>(volume));
+    if (next != nullptr) next->setVoiceVolume(voice, volume);
 }
 
 void VoiceTrace::setVoiceRepeat(int voice, const std::uint8_t* blockData, std::uint16_t blockStart,
@@ -47,4 +55,7 @@ void VoiceTrace::setVoiceRepeat(int voice, const std::uint8_t* blockData, std::u
         std::snprintf(hex + 2 * i, 3, "%02x", blockData[i]);
     }
     line("repeat %d %d %d %s", voice, blockStart, blockLength, hex);
+    if (next != nullptr) next->setVoiceRepeat(voice, blockData, blockStart, blockLength);
 }
+
+} // namespace music

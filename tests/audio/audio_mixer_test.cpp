@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "music/module.h"
+#include "music/song_player.h"
 #include "tests/music/module_builder.h"
+
+using namespace audio;
+using music::Module;
 
 namespace {
 
-class CapturingStream : public AudioStream {
+class CapturingStream final : public AudioStream {
   public:
     std::uint32_t write(const std::uint8_t* bytes, std::uint32_t count) override {
         blocks.emplace_back(bytes, bytes + count);
@@ -48,7 +52,7 @@ class Mixer : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(module.load(), 0);
-        ASSERT_TRUE(mixer.createVoices(4, 1));
+        ASSERT_TRUE(mixer.start(4, 1));
         mixer.setStream(&stream);
     }
     // The positions a voice outputs over a number of frames; -1 while it is idle.
@@ -70,7 +74,7 @@ class Mixer : public ::testing::Test {
 
     std::vector<std::uint8_t> image = mixerModuleImage();
     Module module{image.data()};
-    AudioMixer mixer{nullptr, &module};
+    AudioMixer mixer;
     CapturingStream stream;
 };
 
@@ -98,34 +102,34 @@ TEST(MixerVoiceScaling, FloorsTowardMinusInfinity) {
 }
 
 TEST_F(Mixer, FrequencySetsTheStepAndPositionsAdvanceByAtMostOneByte) {
-    ASSERT_TRUE(mixer.startVoice(0, 1, 44100, 64));
+    mixer.startVoice(0, music::instrumentSound(module, 1), 44100, 64);
     EXPECT_EQ(positions(0, 4), range(0, 4));
-    ASSERT_TRUE(mixer.startVoice(0, 1, 22050, 64));
+    mixer.startVoice(0, music::instrumentSound(module, 1), 22050, 64);
     EXPECT_EQ(positions(0, 6), (std::vector<int>{0, 0, 1, 1, 2, 2}));
     for (int frequency : {0, -5}) {
-        ASSERT_TRUE(mixer.startVoice(0, 1, frequency, 64));
+        mixer.startVoice(0, music::instrumentSound(module, 1), frequency, 64);
         EXPECT_DOUBLE_EQ(mixer.getVoice(0)->step, 44100.0);
     }
     // Above 44,100 Hz the voice still moves one byte per frame while phase builds up.
-    ASSERT_TRUE(mixer.startVoice(0, 1, 61511, 64));
+    mixer.startVoice(0, music::instrumentSound(module, 1), 61511, 64);
     EXPECT_EQ(positions(0, 10), range(0, 10));
     EXPECT_NEAR(mixer.getVoice(0)->phase, 10 * (1 - 44100.0 / 61511), 1e-9);
-    ASSERT_TRUE(mixer.setVoiceFrequency(0, 22050));
+    mixer.setVoiceFrequency(0, 22050);
     // phase is about 2.83, so it keeps advancing every frame until it drops below 2.
     EXPECT_EQ(positions(0, 5), (std::vector<int>{10, 11, 12, 12, 13}));
 }
 
 TEST_F(Mixer, OneShotSamplesEndAndLoopsRepeat) {
-    ASSERT_TRUE(mixer.startVoice(0, 1, 44100, 64));
+    mixer.startVoice(0, music::instrumentSound(module, 1), 44100, 64);
     std::vector<int> expected = range(0, 200);
     expected.insert(expected.end(), {-1, -1});
     EXPECT_EQ(positions(0, 202), expected);
     EXPECT_EQ(mixer.getVoice(0)->position, 200);
-    ASSERT_TRUE(mixer.setVoiceFrequency(0, 1000));
-    ASSERT_TRUE(mixer.setVoiceVolume(0, 30));
+    mixer.setVoiceFrequency(0, 1000);
+    mixer.setVoiceVolume(0, 30);
     EXPECT_EQ(mixer.getVoice(0)->active, 0);
 
-    ASSERT_TRUE(mixer.startVoice(1, 2, 44100, 64));
+    mixer.startVoice(1, music::instrumentSound(module, 2), 44100, 64);
     expected = range(0, 150);
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<int> loop = range(100, 150);
@@ -135,10 +139,10 @@ TEST_F(Mixer, OneShotSamplesEndAndLoopsRepeat) {
 }
 
 TEST_F(Mixer, RepeatBlockReplacesItsPositionsUntilTheNextStart) {
-    ASSERT_TRUE(mixer.startVoice(0, 3, 44100, 64));
+    mixer.startVoice(0, music::instrumentSound(module, 3), 44100, 64);
     std::uint8_t block[32];
     for (int i = 0; i < 32; ++i) block[i] = static_cast<std::uint8_t>(200 + i);
-    ASSERT_TRUE(mixer.setVoiceRepeat(0, block, 0, 32));
+    mixer.setVoiceRepeat(0, block, 0, 32);
     std::vector<int> bytes;
     MixerVoice& voice = const_cast<MixerVoice&>(*mixer.getVoice(0));
     for (int i = 0; i < 66; ++i) {
@@ -149,14 +153,14 @@ TEST_F(Mixer, RepeatBlockReplacesItsPositionsUntilTheNextStart) {
     for (int i = 0; i < 32; ++i) EXPECT_EQ(bytes[i], 200 + i);
     for (int i = 32; i < 64; ++i) EXPECT_EQ(bytes[i], i * 4);
     EXPECT_EQ(bytes[64], 200); // the whole 64-byte wave loops
-    ASSERT_TRUE(mixer.startVoice(0, 3, 44100, 64));
+    mixer.startVoice(0, music::instrumentSound(module, 3), 44100, 64);
     EXPECT_EQ(mixer.getVoice(0)->blockData, nullptr);
     EXPECT_EQ(mixer.getVoice(0)->blockLength, 0);
 }
 
 TEST_F(Mixer, StartVoiceLoadsTheInstrumentAndClampsTheVolume) {
     ASSERT_TRUE(mixer.setVoicePan(0, 5));
-    ASSERT_TRUE(mixer.startVoice(0, 3, 8192, 200));
+    mixer.startVoice(0, music::instrumentSound(module, 3), 8192, 200);
     const MixerVoice& synth = *mixer.getVoice(0);
     EXPECT_EQ(synth.data, module.getWaveTables());
     EXPECT_EQ(
@@ -166,28 +170,25 @@ TEST_F(Mixer, StartVoiceLoadsTheInstrumentAndClampsTheVolume) {
     EXPECT_EQ(synth.active, 1);
     EXPECT_DOUBLE_EQ(synth.step, 44100.0 / 8192);
 
-    ASSERT_TRUE(mixer.startVoice(1, 2, 8192, 17));
+    mixer.startVoice(1, music::instrumentSound(module, 2), 8192, 17);
     const MixerVoice& sample = *mixer.getVoice(1);
     EXPECT_EQ(sample.data, module.getSampleData() + 200);
     EXPECT_EQ(
         (std::array<int, 4>{sample.length, sample.repeatStart, sample.repeatLength, sample.volume}),
         (std::array<int, 4>{200, 100, 50, 17}));
-    ASSERT_TRUE(mixer.setVoiceVolume(1, 65));
+    mixer.setVoiceVolume(1, 65);
     EXPECT_EQ(sample.volume, 64);
 }
 
-TEST_F(Mixer, RefusesBadInstrumentsAndVoicesWithoutChangingAnything) {
-    ASSERT_TRUE(mixer.startVoice(0, 1, 1000, 10));
+TEST_F(Mixer, IgnoresVoicesOutsideItsOwn) {
+    mixer.startVoice(0, music::instrumentSound(module, 1), 1000, 10);
     const MixerVoice before = *mixer.getVoice(0);
-    for (int instrument : {0, 16, 255}) {
-        EXPECT_FALSE(mixer.startVoice(0, static_cast<std::uint8_t>(instrument), 44100, 64));
-    }
-    EXPECT_FALSE(mixer.startVoice(4, 1, 44100, 64));
-    for (std::int16_t voice : {std::int16_t{4}, std::int16_t{-1}}) {
-        EXPECT_FALSE(mixer.stopVoice(voice));
-        EXPECT_FALSE(mixer.setVoiceFrequency(voice, 100));
-        EXPECT_FALSE(mixer.setVoiceVolume(voice, 1));
-        EXPECT_FALSE(mixer.setVoiceRepeat(voice, nullptr, 0, 0));
+    for (int voice : {4, -1}) {
+        mixer.startVoice(voice, music::instrumentSound(module, 2), 44100, 64);
+        mixer.stopVoice(voice);
+        mixer.setVoiceFrequency(voice, 100);
+        mixer.setVoiceVolume(voice, 1);
+        mixer.setVoiceRepeat(voice, nullptr, 0, 0);
         EXPECT_FALSE(mixer.setVoicePan(voice, 0));
     }
     const MixerVoice& after = *mixer.getVoice(0);
@@ -195,14 +196,20 @@ TEST_F(Mixer, RefusesBadInstrumentsAndVoicesWithoutChangingAnything) {
     EXPECT_EQ(after.volume, before.volume);
     EXPECT_EQ(after.step, before.step);
     EXPECT_EQ(after.active, 1);
-    ASSERT_TRUE(mixer.stopVoice(0));
+    mixer.stopVoice(0);
     EXPECT_EQ(mixer.getVoice(0)->active, 0);
 }
 
-TEST_F(Mixer, AnEmptyOneShotSampleIsSilent) {
-    ASSERT_TRUE(mixer.startVoice(0, 4, 44100, 64));
-    ASSERT_TRUE(mixer.mixTick());
-    EXPECT_EQ(stream.blocks.back(), std::vector<std::uint8_t>(1764, 128));
+TEST_F(Mixer, ASoundWithoutBytesLeavesTheVoiceSilent) {
+    // Instrument numbers outside 1 to 15 have no bytes, nor has an empty one-shot sample.
+    for (int instrument : {0, 16, 255, 4}) {
+        mixer.startVoice(0, music::instrumentSound(module, 1), 1000, 10);
+        mixer.startVoice(0, music::instrumentSound(module, static_cast<std::uint8_t>(instrument)),
+                         44100, 64);
+        EXPECT_EQ(mixer.getVoice(0)->active, 0) << instrument;
+        ASSERT_TRUE(mixer.mixTick());
+        EXPECT_EQ(stream.blocks.back(), std::vector<std::uint8_t>(1764, 128)) << instrument;
+    }
 }
 
 TEST_F(Mixer, IdleBlocksAreSilenceOfTheRightSize) {
@@ -210,8 +217,8 @@ TEST_F(Mixer, IdleBlocksAreSilenceOfTheRightSize) {
     ASSERT_EQ(stream.blocks.size(), 1u);
     EXPECT_EQ(stream.blocks[0], std::vector<std::uint8_t>(1764, 128));
 
-    AudioMixer mono(nullptr, &module);
-    ASSERT_TRUE(mono.createVoices(4, 0));
+    AudioMixer mono;
+    ASSERT_TRUE(mono.start(4, 0));
     mono.setStream(&stream);
     ASSERT_TRUE(mono.mixTick());
     EXPECT_EQ(stream.blocks[1], std::vector<std::uint8_t>(882, 128));
@@ -255,12 +262,12 @@ TEST_F(Mixer, SumsDivideByTheVoiceCountTowardZero) {
 }
 
 TEST_F(Mixer, MonoPutsEveryPannedVoiceLeftAndDropsRightVoices) {
-    AudioMixer mono(nullptr, &module);
-    ASSERT_TRUE(mono.createVoices(4, 0));
+    AudioMixer mono;
+    ASSERT_TRUE(mono.start(4, 0));
     mono.setStream(&stream);
     ASSERT_TRUE(mono.setVoicePan(1, 10000));
     EXPECT_EQ(mono.getVoice(1)->onLeft, 1);
-    ASSERT_TRUE(mono.startVoice(1, 3, 44100, 64));
+    mono.startVoice(1, music::instrumentSound(module, 3), 44100, 64);
     ASSERT_TRUE(mono.mixTick());
     EXPECT_EQ(stream.blocks.back()[0], 128 + (0 - 128) / 4);
     EXPECT_EQ(stream.blocks.back()[10], 128 + (40 - 128) / 4);
@@ -274,18 +281,19 @@ TEST_F(Mixer, MonoPutsEveryPannedVoiceLeftAndDropsRightVoices) {
 // Plays a mixer tick by tick next to copies of its voices stepped frame by frame through
 // MixerVoice::nextFrame, changing the voices before each tick as `change` says; every block,
 // position and phase (to the last bit) must be the same.
-void expectFrameByFrameMixing(std::int16_t voiceCount, std::uint8_t stereo, int ticks,
-                              const std::function<void(AudioMixer&, int tick)>& change) {
+void expectFrameByFrameMixing(
+    std::int16_t voiceCount, std::uint8_t stereo, int ticks,
+    const std::function<void(AudioMixer&, const Module&, int tick)>& change) {
     std::vector<std::uint8_t> image = mixerModuleImage();
     Module module(image.data());
     ASSERT_EQ(module.load(), 0);
-    AudioMixer mixer(nullptr, &module);
-    ASSERT_TRUE(mixer.createVoices(voiceCount, stereo));
+    AudioMixer mixer;
+    ASSERT_TRUE(mixer.start(voiceCount, stereo));
     CapturingStream stream;
     mixer.setStream(&stream);
     std::vector<MixerVoice> reference(voiceCount);
     for (int tick = 0; tick < ticks; ++tick) {
-        change(mixer, tick);
+        change(mixer, module, tick);
         for (std::int16_t v = 0; v < voiceCount; ++v) reference[v] = *mixer.getVoice(v);
         ASSERT_TRUE(mixer.mixTick());
         std::vector<std::uint8_t> expected;
@@ -318,20 +326,24 @@ TEST(MixerBlocks, MatchFrameByFrameMixingForRandomVoices) {
     for (std::int16_t voiceCount : {std::int16_t{4}, std::int16_t{3}, std::int16_t{300}}) {
         for (std::uint8_t stereo : {std::uint8_t{1}, std::uint8_t{0}}) {
             const int ticks = voiceCount > 255 ? 6 : 40;
-            expectFrameByFrameMixing(voiceCount, stereo, ticks, [&](AudioMixer& mixer, int) {
-                for (std::int16_t v = 0; v < mixer.getVoiceCount(); ++v) {
-                    const int choice = static_cast<int>(random() % 8);
-                    const int frequency = static_cast<int>(random() % 70000) - 100;
-                    if (choice == 0)
-                        mixer.startVoice(v, static_cast<std::uint8_t>(1 + random() % 5), frequency,
-                                         static_cast<int>(random() % 80));
-                    if (choice == 1) mixer.setVoiceFrequency(v, frequency);
-                    if (choice == 2) mixer.setVoiceVolume(v, static_cast<int>(random() % 80));
-                    if (choice == 3) mixer.setVoiceRepeat(v, block, 0, 32);
-                    if (choice == 4) mixer.setVoicePan(v, static_cast<int>(random() % 3) - 1);
-                    if (choice == 5) mixer.stopVoice(v);
-                }
-            });
+            expectFrameByFrameMixing(
+                voiceCount, stereo, ticks, [&](AudioMixer& mixer, const Module& module, int) {
+                    for (std::int16_t v = 0; v < mixer.getVoiceCount(); ++v) {
+                        const int choice = static_cast<int>(random() % 8);
+                        const int frequency = static_cast<int>(random() % 70000) - 100;
+                        if (choice == 0)
+                            mixer.startVoice(
+                                v,
+                                music::instrumentSound(module,
+                                                       static_cast<std::uint8_t>(1 + random() % 5)),
+                                frequency, static_cast<int>(random() % 80));
+                        if (choice == 1) mixer.setVoiceFrequency(v, frequency);
+                        if (choice == 2) mixer.setVoiceVolume(v, static_cast<int>(random() % 80));
+                        if (choice == 3) mixer.setVoiceRepeat(v, block, 0, 32);
+                        if (choice == 4) mixer.setVoicePan(v, static_cast<int>(random() % 3) - 1);
+                        if (choice == 5) mixer.stopVoice(v);
+                    }
+                });
         }
     }
 }
@@ -339,13 +351,14 @@ TEST(MixerBlocks, MatchFrameByFrameMixingForRandomVoices) {
 TEST(MixerBlocks, ManyVoicesAtTheirLowestSumWithoutWrapping) {
     // 300 voices at -128 each reach -38,400 on one side, beyond a 16-bit sum.
     for (std::uint8_t stereo : {std::uint8_t{1}, std::uint8_t{0}}) {
-        expectFrameByFrameMixing(300, stereo, 2, [](AudioMixer& mixer, int tick) {
-            if (tick != 0) return;
-            for (std::int16_t v = 0; v < mixer.getVoiceCount(); ++v) {
-                mixer.setVoicePan(v, -10000);
-                mixer.startVoice(v, 6, 8000 + v, 64);
-            }
-        });
+        expectFrameByFrameMixing(
+            300, stereo, 2, [](AudioMixer& mixer, const Module& module, int tick) {
+                if (tick != 0) return;
+                for (std::int16_t v = 0; v < mixer.getVoiceCount(); ++v) {
+                    mixer.setVoicePan(v, -10000);
+                    mixer.startVoice(v, music::instrumentSound(module, 6), 8000 + v, 64);
+                }
+            });
     }
 }
 
@@ -370,45 +383,45 @@ TEST(MixerBlocks, MatchFrameByFrameMixingForLongNotesUnderVibratoAndArpeggio) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectFrameByFrameMixing(4, 1, 1500, [&](AudioMixer& mixer, int tick) {
-            for (std::int16_t v = 0; v < 4; ++v) {
-                int frequency = c.frequencies[v];
-                if (c.depth != 0) {
-                    frequency += static_cast<int>(c.depth * std::sin((tick + 7 * v) * 0.37));
-                } else {
-                    frequency = frequency * c.ratios[(tick + v) % 3] / 100;
+        expectFrameByFrameMixing(
+            4, 1, 1500, [&](AudioMixer& mixer, const Module& module, int tick) {
+                for (std::int16_t v = 0; v < 4; ++v) {
+                    int frequency = c.frequencies[v];
+                    if (c.depth != 0) {
+                        frequency += static_cast<int>(c.depth * std::sin((tick + 7 * v) * 0.37));
+                    } else {
+                        frequency = frequency * c.ratios[(tick + v) % 3] / 100;
+                    }
+                    if (tick % 300 == 0) {
+                        // The looping sample and the synth wave, so the notes go on for ever.
+                        mixer.startVoice(v,
+                                         music::instrumentSound(
+                                             module, static_cast<std::uint8_t>(v % 2 == 0 ? 2 : 3)),
+                                         frequency, 64);
+                        mixer.setVoicePan(v, v == 0 || v == 3 ? -10000 : 10000);
+                    } else {
+                        mixer.setVoiceFrequency(v, frequency);
+                    }
                 }
-                if (tick % 300 == 0) {
-                    // The looping sample and the synth wave, so the notes go on for ever.
-                    mixer.startVoice(v, static_cast<std::uint8_t>(v % 2 == 0 ? 2 : 3), frequency,
-                                     64);
-                    mixer.setVoicePan(v, v == 0 || v == 3 ? -10000 : 10000);
-                } else {
-                    mixer.setVoiceFrequency(v, frequency);
-                }
-            }
-        });
+            });
     }
 }
 
-TEST(MixerLifecycle, StartNeedsAModuleAndReleaseIsRepeatable) {
-    AudioMixer withoutModule(nullptr, nullptr);
-    EXPECT_FALSE(withoutModule.createVoices(4, 1));
-    std::vector<std::uint8_t> image = mixerModuleImage();
-    Module module(image.data());
-    AudioMixer mixer(nullptr, &module);
+TEST(MixerLifecycle, StartNeedsVoicesAndReleaseIsRepeatable) {
+    AudioMixer withoutVoices;
+    EXPECT_FALSE(withoutVoices.start(0, 1));
+    AudioMixer mixer;
     mixer.release();
-    ASSERT_TRUE(mixer.createVoices(4, 1));
+    ASSERT_TRUE(mixer.start(4, 1));
     EXPECT_NE(mixer.getMixBuffer(), nullptr);
     // A second start replaces the voices (the leak checker sees any that are lost).
-    ASSERT_TRUE(mixer.createVoices(2, 0));
+    ASSERT_TRUE(mixer.start(2, 0));
     EXPECT_EQ(mixer.getVoiceCount(), 2);
     EXPECT_EQ(mixer.getVoice(2), nullptr);
     mixer.release();
     mixer.release();
     EXPECT_EQ(mixer.getMixBuffer(), nullptr);
     EXPECT_EQ(mixer.getVoice(0), nullptr);
-    EXPECT_EQ(mixer.writeStream(image.data(), 10), 0u);
 }
 
 } // namespace

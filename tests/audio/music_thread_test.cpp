@@ -2,8 +2,9 @@
 // can be refused; the threads and events are the real ones.
 #include "assets/song/song_data.h"
 #include "audio/music_service.h"
+#include "audio/music_thread.h"
+#include "audio/song_renderer.h"
 #include "music/module.h"
-#include "music/song_player.h"
 #include "platform/platform.h"
 #include "platform/threads.h"
 #include "tests/audio/fake_sound.h"
@@ -20,6 +21,8 @@
 #include <vector>
 
 using namespace platform;
+using namespace audio;
+using music::Module;
 using namespace std::chrono_literals;
 
 // Message boxes, recorded.
@@ -89,13 +92,12 @@ namespace {
 std::vector<std::uint8_t> offlineRender(int ticks) {
     std::vector<std::uint8_t> image(SONG_IMAGE, SONG_IMAGE + SONG_IMAGE_SIZE);
     Module module(image.data());
-    SongPlayer player(&module, nullptr, 1);
-    EXPECT_EQ(player.startReplay(), 0);
+    SongRenderer song(module, 1);
+    EXPECT_EQ(song.start(), 0);
     std::vector<std::uint8_t> out;
     for (int tick = 0; tick < ticks; ++tick) {
-        player.tick();
-        player.getMixer()->mixTick();
-        const std::uint8_t* block = player.getMixer()->getMixBuffer();
+        song.tick();
+        const std::uint8_t* block = song.getMixer().getMixBuffer();
         out.insert(out.end(), block, block + 1764);
     }
     return out;
@@ -121,7 +123,7 @@ class MusicThreadTest : public ::testing::Test {
 
 TEST_F(MusicThreadTest, APlayingSongWritesTheReplaysBlocksIntoTheRingInOrder) {
     fakeSound.alwaysRoom = true;
-    SongPlayer player(&module, nullptr, 1);
+    MusicThread player(module, nullptr, 1);
     ASSERT_EQ(player.start(), 0);
     // A second thread is refused while the first runs.
     EXPECT_EQ(player.WorkerThread::start(0), nullptr);
@@ -147,19 +149,19 @@ TEST_F(MusicThreadTest, StartReportsWhichPartFailed) {
     {
         std::vector<std::uint8_t> garbage(4096, 0x55);
         Module notAModule(garbage.data());
-        SongPlayer player(&notAModule, nullptr, 1);
+        MusicThread player(notAModule, nullptr, 1);
         EXPECT_EQ(player.start(), 1);
         EXPECT_FALSE(fakeSound.called("create"));
     }
     {
         fakeSound.failing.insert("create");
-        SongPlayer player(&module, nullptr, 1);
+        MusicThread player(module, nullptr, 1);
         EXPECT_EQ(player.start(), 2);
         fakeSound.failing.clear();
     }
     {
         refuseTimer = true;
-        SongPlayer player(&module, nullptr, 1);
+        MusicThread player(module, nullptr, 1);
         EXPECT_EQ(player.start(), 3);
         // Nothing was undone: the stream loops silence until the player stops.
         EXPECT_EQ(fakeSound.devices, 1);
@@ -169,7 +171,7 @@ TEST_F(MusicThreadTest, StartReportsWhichPartFailed) {
 }
 
 TEST_F(MusicThreadTest, AThreadStuckWaitingForRoomStillStopsWithinAHundredMilliseconds) {
-    SongPlayer player(&module, nullptr, 1);
+    MusicThread player(module, nullptr, 1);
     ASSERT_EQ(player.start(), 0); // the play position never moves: the ring fills and stays full
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (fakeSound.positionQueries.load() < 30 && std::chrono::steady_clock::now() < deadline)

@@ -1,9 +1,8 @@
 // Playing the music allocates nothing once it has started: a minute of the game's song is
 // replayed and mixed with the program's allocation functions counting.
 #include "assets/song/song_data.h"
-#include "audio/audio_mixer.h"
+#include "audio/song_renderer.h"
 #include "music/module.h"
-#include "music/song_player.h"
 
 #include "tests/support/counting_allocator.h"
 
@@ -18,19 +17,17 @@ namespace {
 
 TEST(NoAllocation, ReplayingAndMixingAMinuteOfTheSongAllocatesNothing) {
     std::vector<std::uint8_t> image(SONG_IMAGE, SONG_IMAGE + SONG_IMAGE_SIZE);
-    Module module(image.data());
+    music::Module module(image.data());
     ASSERT_EQ(module.load(), 0);
-    SongPlayer player(&module, nullptr, 1);
-    ASSERT_EQ(player.startReplay(), 0);
-    AudioMixer* mixer = player.getMixer();
-    ASSERT_NE(mixer, nullptr);
+    audio::SongRenderer song(module, 1);
+    ASSERT_EQ(song.start(), 0);
+    const audio::AudioMixer& mixer = song.getMixer();
 
     counting = true;
     int loud = 0;
     for (int tick = 0; tick < 3000; ++tick) {
-        player.tick();
-        mixer->mixTick();
-        if (mixer->getMixBuffer()[0] != 128) ++loud;
+        song.tick();
+        if (mixer.getMixBuffer()[0] != 128) ++loud;
     }
     counting = false;
     EXPECT_EQ(allocations, 0);

@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+// A 64-byte wave table that starts at `start` and moves by `step` a byte, wrapping round 256.
+inline std::vector<std::uint8_t> waveRamp(int start, int step) {
+    std::vector<std::uint8_t> bytes(64);
+    for (int i = 0; i < 64; ++i) bytes[i] = static_cast<std::uint8_t>(start + step * i);
+    return bytes;
+}
+
 struct SynthRecord {
     std::uint8_t waveTable = 0;
     std::uint16_t waveWords = 16;
@@ -217,3 +224,12 @@ class ModuleBuilder {
     std::vector<std::array<std::uint8_t, 64>> tables;
     int stepCountOverride = -1;
 };
+
+// Four wave tables 0 to 3 of different shapes for busy synth instruments to read: a rise by 4
+// from 0, a steep rise from the middle, a fall by 4 from the top and a slow rise from 60.
+inline ModuleBuilder& addRampTables(ModuleBuilder& builder) {
+    return builder.waveTable(0, waveRamp(0, 4))
+        .waveTable(1, waveRamp(128, 9))
+        .waveTable(2, waveRamp(255, -4))
+        .waveTable(3, waveRamp(60, 2));
+}

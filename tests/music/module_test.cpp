@@ -4,6 +4,8 @@
 
 #include "tests/music/module_builder.h"
 
+using namespace music;
+
 namespace {
 
 std::vector<std::uint8_t> waveTableOf(std::uint8_t first) {
@@ -80,47 +82,46 @@ TEST(ModuleLoad, LocatesSectionsParsesInstrumentsAndConvertsSigns) {
     EXPECT_EQ(module.getWaveTables()[0], 0);
     EXPECT_EQ(module.getWaveTables()[64 + 28], 128);
 
-    std::uint16_t waveLength = 0;
-    const std::uint8_t* wave = nullptr;
-    ASSERT_TRUE(module.getSynthWave(1, waveLength, wave));
-    EXPECT_EQ(waveLength, 64);
-    EXPECT_EQ(wave, module.getWaveTables() + 64);
-    const SynthInstrument& synth = module.getInstrument(1)->synthFields();
-    EXPECT_EQ(synth.adsrLength, 100);
-    EXPECT_EQ(synth.modLength, 0x0020);
-    std::uint8_t a = 0, b = 0, c = 0, d = 0, e = 0;
-    std::uint16_t length = 0;
-    ASSERT_TRUE(module.getSynthLfo(1, a, length, b, c));
-    EXPECT_EQ((std::array<int, 4>{a, length, b, c}), (std::array<int, 4>{1, 6, 8, 5}));
-    ASSERT_TRUE(module.getSynthEg(1, a, length, b));
-    EXPECT_EQ((std::array<int, 3>{a, length, b}), (std::array<int, 3>{0, 11, 13}));
-    ASSERT_TRUE(module.getSynthFx(1, a, b));
-    EXPECT_EQ((std::array<int, 2>{a, b}), (std::array<int, 2>{1, 14}));
-    ASSERT_TRUE(module.getSynthMod(1, a, length, b));
-    EXPECT_EQ((std::array<int, 3>{a, length, b}), (std::array<int, 3>{1, 0x0020, 18}));
-    ASSERT_TRUE(module.getSynthDelays(1, a, b, c, d));
-    EXPECT_EQ((std::array<int, 4>{a, b, c, d}), (std::array<int, 4>{12, 7, 15, 19}));
-    ASSERT_TRUE(module.getSynthControls(1, a, b, c, d, e));
-    EXPECT_EQ((std::array<int, 5>{a, b, c, d, e}), (std::array<int, 5>{1, 2, 9, 3, 16}));
+    const SynthInstrument* synth = module.synth(1);
+    ASSERT_NE(synth, nullptr);
+    EXPECT_EQ(synth->waveLength, 64);
+    EXPECT_EQ(synth->wave, module.getWaveTables() + 64);
+    EXPECT_EQ(synth->adsrLength, 100);
+    EXPECT_EQ(synth->modLength, 0x0020);
+    EXPECT_EQ(
+        (std::array<int, 4>{synth->lfoTable, synth->lfoLength, synth->lfoSpeed, synth->lfoDepth}),
+        (std::array<int, 4>{1, 6, 8, 5}));
+    EXPECT_EQ((std::array<int, 3>{synth->egTable, synth->egLength, synth->egSpeed}),
+              (std::array<int, 3>{0, 11, 13}));
+    EXPECT_EQ((std::array<int, 2>{synth->waveTable, synth->fxSpeed}), (std::array<int, 2>{1, 14}));
+    EXPECT_EQ((std::array<int, 3>{synth->modTable, synth->modLength, synth->modSpeed}),
+              (std::array<int, 3>{1, 0x0020, 18}));
+    EXPECT_EQ(
+        (std::array<int, 4>{synth->egDelay, synth->lfoDelay, synth->fxDelay, synth->modDelay}),
+        (std::array<int, 4>{12, 7, 15, 19}));
+    EXPECT_EQ((std::array<int, 5>{synth->adsrControl, synth->lfoControl, synth->egControl,
+                                  synth->fxControl, synth->modControl}),
+              (std::array<int, 5>{1, 2, 9, 3, 16}));
     EXPECT_EQ(module.getInstrumentVolume(1), 50);
 
-    std::uint16_t repeatStart = 0, repeatLength = 0, volume = 0;
-    const std::uint8_t* data = nullptr;
-    ASSERT_TRUE(module.getSampleInstrument(2, length, repeatStart, repeatLength, volume, data));
-    EXPECT_EQ((std::array<int, 4>{length, repeatStart, repeatLength, volume}),
+    const SampleInstrument* sample = module.sample(2);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ((std::array<int, 4>{sample->length, sample->repeatStart, sample->repeatLength,
+                                  sample->volume}),
               (std::array<int, 4>{6, 2, 4, 0x0140}));
+    const std::uint8_t* data = sample->data;
     EXPECT_EQ(data, module.getSampleData());
     EXPECT_EQ((std::vector<int>(data, data + 6)), (std::vector<int>{128, 129, 127, 0, 255, 133}));
     EXPECT_EQ(module.getInstrumentVolume(2), 0x40); // the low 8 bits of the 16-bit volume
 
     // The empty sample takes no data: the next sample starts at the same place.
-    const std::uint8_t* emptyData = nullptr;
-    ASSERT_TRUE(
-        module.getSampleInstrument(3, length, repeatStart, repeatLength, volume, emptyData));
-    EXPECT_EQ(length, 0);
-    EXPECT_EQ(emptyData, module.getSampleData() + 6);
-    ASSERT_TRUE(module.getSampleInstrument(4, length, repeatStart, repeatLength, volume, data));
-    EXPECT_EQ(data, emptyData);
+    const SampleInstrument* empty = module.sample(3);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->length, 0);
+    EXPECT_EQ(empty->data, module.getSampleData() + 6);
+    ASSERT_NE(module.sample(4), nullptr);
+    data = module.sample(4)->data;
+    EXPECT_EQ(data, empty->data);
     EXPECT_EQ(data[1], 118);
     EXPECT_EQ(module.getImageSize(), image.size());
 }
@@ -202,26 +203,15 @@ TEST(ModuleAccessors, RefuseOtherKindsAndNumbersOutsideTheRange) {
     std::vector<std::uint8_t> image = layoutModule().build();
     Module module(image.data());
     ASSERT_EQ(module.load(), 0);
-    const std::uint8_t* sentinel = image.data();
     for (int number : {0, 16, -1, 2, 3}) { // out of range, or sample instruments
-        std::uint16_t length = 0xBEEF;
-        const std::uint8_t* wave = sentinel;
-        std::uint8_t a = 7, b = 7, c = 7, d = 7, e = 7;
-        EXPECT_FALSE(module.getSynthWave(static_cast<std::int16_t>(number), length, wave));
-        EXPECT_FALSE(module.getSynthAdsr(static_cast<std::int16_t>(number), a, length, b));
-        EXPECT_FALSE(module.getSynthControls(static_cast<std::int16_t>(number), a, b, c, d, e));
-        EXPECT_EQ(length, 0xBEEF);
-        EXPECT_EQ(wave, sentinel);
-        EXPECT_EQ(a + b + c + d + e, 35);
+        EXPECT_EQ(module.synth(number), nullptr) << number;
+        EXPECT_FALSE(module.isSynthInstrument(number)) << number;
     }
-    for (int number : {0, 16, 1}) { // out of range, or the synth
-        std::uint16_t length = 0xBEEF, start = 0xBEEF, repeat = 0xBEEF, volume = 0xBEEF;
-        const std::uint8_t* data = sentinel;
-        EXPECT_FALSE(module.getSampleInstrument(static_cast<std::int16_t>(number), length, start,
-                                                repeat, volume, data));
-        EXPECT_EQ(length & start & repeat & volume, 0xBEEF);
-        EXPECT_EQ(data, sentinel);
+    for (int number : {0, 16, -1, 1}) { // out of range, or the synth
+        EXPECT_EQ(module.sample(number), nullptr) << number;
     }
+    EXPECT_EQ(module.getInstrumentVolume(0), 0);
+    EXPECT_EQ(module.getInstrumentVolume(16), 0);
 }
 
 TEST(ModuleAccessors, PatternZeroHasNoRowsAndTableReadsStayInsideTheImage) {

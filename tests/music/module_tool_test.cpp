@@ -60,14 +60,13 @@ ModuleBuilder song() {
 // The bytes the game's stream would receive over a number of ticks.
 std::vector<std::uint8_t> expectedStream(bool stereo, int ticks) {
     Replay replay(song());
-    SongPlayer player(&replay.module, nullptr, stereo ? 1 : 0);
-    EXPECT_EQ(player.startReplay(), 0);
+    audio::SongRenderer renderer(replay.module, stereo ? 1 : 0);
+    EXPECT_EQ(renderer.start(), 0);
     std::vector<std::uint8_t> bytes;
     for (int tick = 0; tick < ticks; ++tick) {
-        player.tick();
-        player.getMixer()->mixTick();
-        const std::uint8_t* block = player.getMixer()->getMixBuffer();
-        bytes.insert(bytes.end(), block, block + player.getMixer()->getBlockBytes());
+        renderer.tick();
+        const std::uint8_t* block = renderer.getMixer().getMixBuffer();
+        bytes.insert(bytes.end(), block, block + renderer.getMixer().getBlockBytes());
     }
     return bytes;
 }

@@ -8,22 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "audio/song_renderer.h"
 #include "music/song_player.h"
 #include "music/voice_trace.h"
 #include "tests/music/module_builder.h"
+
+using namespace music;
 
 // The tick on which row r of the first step is read at the initial speed 6.
 inline int rowTick(int row) {
     return 22 + 6 * row;
 }
 
+// The replay drives the mixer through a trace, as zq-module trace does.
 class Replay {
   public:
     explicit Replay(const ModuleBuilder& builder) : image(builder.build()), module(image.data()) {
         EXPECT_EQ(module.load(), 0);
-        player = std::make_unique<SongPlayer>(&module, nullptr, 1);
-        EXPECT_EQ(player->startReplay(), 0);
-        player->setObserver(&trace);
+        song = std::make_unique<audio::SongRenderer>(module, 1);
+        EXPECT_EQ(song->start(), 0);
+        player = &song->getPlayer();
+        trace = VoiceTrace(&song->getMixer());
+        player->setSink(trace);
     }
 
     // Runs ticks up to and including the given tick number; returns the lines of those ticks.
@@ -32,8 +38,7 @@ class Replay {
         while (tick < lastTick) {
             ++tick;
             trace.setTick(static_cast<std::uint64_t>(tick));
-            player->tick();
-            player->getMixer()->mixTick();
+            song->tick();
             std::istringstream text(trace.take());
             for (std::string line; std::getline(text, line);) lines.push_back(line);
         }
@@ -45,11 +50,13 @@ class Replay {
         return runTo(number);
     }
     VoiceState& voice(int v) { return player->voiceState(v); }
+    const audio::AudioMixer& mixer() { return song->getMixer(); }
 
     std::vector<std::uint8_t> image;
     Module module;
-    std::unique_ptr<SongPlayer> player;
+    std::unique_ptr<audio::SongRenderer> song;
     VoiceTrace trace;
+    SongPlayer* player = nullptr;
     int tick = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "music/song_length.h"
 #include "tests/music/replay_fixture.h"
 
 namespace {
@@ -117,9 +118,9 @@ TEST(ReplayNotes, InstrumentsOutsideTheRangeAndNotesOutsideTheTable) {
         .row(1, 2, {13, 1, 14, 0})
         .row(1, 3, {60, 0, 15, 0});
     Replay replay(builder);
-    // 15 + 1 = 16: the voice stops, the mixer refuses the start, and the volume is 0.
+    // 15 + 1 = 16: the voice stops, the start has no bytes to play, and the volume is 0.
     EXPECT_EQ(replay.ticks(22), (Lines{"22 stop 0", "22 start 0 16 8192 0", "22 freq 0 8192"}));
-    EXPECT_EQ(replay.player->getMixer()->getVoice(0)->active, 0);
+    EXPECT_EQ(replay.mixer().getVoice(0)->active, 0);
     EXPECT_EQ(replay.voice(0).volume, 0);
     // Note 60 has period 0: started at frequency 0, with no frequency sent after.
     EXPECT_EQ(replay.ticks(28), (Lines{"28 stop 0", "28 start 0 2 0 64"}));
@@ -142,7 +143,7 @@ TEST(ReplayEffects, VolumeSpeedAndOneShotPeriodChanges) {
     EXPECT_EQ(replay.ticks(22),
               (Lines{"22 stop 0", "22 vol 0 100", "22 start 0 1 8192 100", "22 freq 0 8192"}));
     EXPECT_EQ(replay.voice(0).volume, 100);
-    EXPECT_EQ(replay.player->getMixer()->getVoice(0)->volume, 64);
+    EXPECT_EQ(replay.mixer().getVoice(0)->volume, 64);
     EXPECT_EQ(replay.ticks(28), Lines{"28 freq 0 8765"}); // period 400
     EXPECT_EQ(replay.ticks(34), Lines{"34 freq 0 7688"}); // period 456
     replay.runTo(40);
@@ -249,7 +250,7 @@ TEST(ReplayEffects, FxControlEffectsAndRestartWithoutRetrigger) {
     EXPECT_EQ(replay.voice(0).arpeggio, 0x35);
     EXPECT_EQ(replay.voice(0).instrument, 1);
     EXPECT_EQ(replay.voice(0).volume, 64);
-    EXPECT_EQ(replay.player->getMixer()->getVoice(0)->data, replay.module.getWaveTables());
+    EXPECT_EQ(replay.mixer().getVoice(0)->data, replay.module.getWaveTables());
     replay.runTo(46);
     EXPECT_EQ(replay.voice(0).fxControl, 7);
     replay.runTo(52);
@@ -264,7 +265,7 @@ TEST(ReplayPatterns, PatternZeroPlaysAsEmptyRows) {
     Replay replay(builder);
     replay.runTo(22);
     EXPECT_EQ(replay.runTo(rowTick(31)), Lines{}); // the sample loops on through step 1
-    EXPECT_EQ(replay.player->getMixer()->getVoice(0)->active, 1);
+    EXPECT_EQ(replay.mixer().getVoice(0)->active, 1);
     EXPECT_EQ(replay.ticks(rowTick(32))[0], std::to_string(rowTick(32)) + " stop 0");
 }
 

@@ -6,12 +6,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> ramp(int start, int step) {
-    std::vector<std::uint8_t> bytes(64);
-    for (int i = 0; i < 64; ++i) bytes[i] = static_cast<std::uint8_t>(start + step * i);
-    return bytes;
-}
-
 std::string hexOf(const std::vector<std::uint8_t>& bytes) {
     std::string text;
     char pair[3];
@@ -27,7 +21,7 @@ std::string hexOf(const std::vector<std::uint8_t>& bytes) {
 ModuleBuilder synthSong(const SynthRecord& synth, std::vector<std::uint8_t> table2 = {},
                         std::vector<std::uint8_t> table3 = {}) {
     ModuleBuilder builder;
-    builder.synth(1, synth).waveTable(0, ramp(10, 3)).waveTable(1, ramp(0, 4));
+    builder.synth(1, synth).waveTable(0, waveRamp(10, 3)).waveTable(1, waveRamp(0, 4));
     builder.waveTable(2, table2.empty() ? std::vector<std::uint8_t>(64, 128) : table2);
     builder.waveTable(3, table3.empty() ? std::vector<std::uint8_t>(64, 128) : table3);
     builder.step({SequenceEntry{1}, SequenceEntry{2}, SequenceEntry{2}, SequenceEntry{2}});
@@ -36,7 +30,7 @@ ModuleBuilder synthSong(const SynthRecord& synth, std::vector<std::uint8_t> tabl
 }
 
 std::vector<std::uint8_t> waveStart() {
-    std::vector<std::uint8_t> bytes = ramp(10, 3);
+    std::vector<std::uint8_t> bytes = waveRamp(10, 3);
     bytes.resize(32);
     return bytes;
 }
@@ -190,7 +184,7 @@ TEST(SynthFx, ModesStepAfterTheirDelay) {
         synth.fxControl = test.mode;
         synth.fxSpeed = test.speed;
         synth.fxDelay = 2;
-        Replay replay(synthSong(synth, ramp(10, 3), next));
+        Replay replay(synthSong(synth, waveRamp(10, 3), next));
         std::vector<Lines> ticks = ticksAfterNote(replay, 8);
         std::vector<int> stepped;
         for (int i = 0; i < 8; ++i) {
@@ -217,7 +211,7 @@ TEST(SynthFx, ModeChoosesTheTargetWave) {
         synth.waveTable = 2;
         synth.fxControl = test.mode;
         synth.fxSpeed = 4;
-        Replay replay(synthSong(synth, ramp(10, 3), next));
+        Replay replay(synthSong(synth, waveRamp(10, 3), next));
         replay.ticks(22);
         replay.ticks(23);
         EXPECT_EQ(replay.player->waveBuffer(0)[0], test.firstByte) << int(test.mode);

@@ -120,10 +120,10 @@ TEST(GameSong, ZqModuleDescribesAndRendersTheEmbeddedSong) {
 TEST(GameSong, UsesEveryPartOfTheSynthAndTheEffectsItPromises) {
     const std::vector<std::uint8_t> image = readBytes(SONG_FILE);
     std::vector<std::uint8_t> loaded = image;
-    Module module(loaded.data());
-    ModuleProblem problem;
+    music::Module module(loaded.data());
+    music::ModuleProblem problem;
     ASSERT_EQ(module.loadChecked(static_cast<std::uint32_t>(loaded.size()), problem),
-              Module::LOAD_OK)
+              music::Module::LOAD_OK)
         << problem.message;
 
     const int steps = sl::read16(image.data() + sl::STEP_COUNT_OFFSET);

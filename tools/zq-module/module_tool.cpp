@@ -12,11 +12,15 @@
 
 #include "assets/song/song_data.h"
 #include "audio/audio_mixer.h"
+#include "audio/song_renderer.h"
 #include "music/module.h"
-#include "music/song_player.h"
+#include "music/song_length.h"
 #include "music/voice_trace.h"
 #include "tools/common/command_line.h"
 #include "tools/songtext/song_text.h"
+
+using namespace audio;
+using namespace music;
 
 namespace {
 
@@ -152,8 +156,9 @@ int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     loaded.original = loaded.image;
     const std::uint32_t size = static_cast<std::uint32_t>(loaded.image.size());
     if (size >= 30) {
-        const char* tag = reinterpret_cast<const char*>(loaded.image.data()) + 26;
-        loaded.originalTag = std::memcmp(tag, "VRQT", 4) == 0 ? "VRQT" : std::string(tag, 3);
+        const char* tag = reinterpret_cast<const char*>(loaded.image.data()) + layout::TAG_OFFSET;
+        loaded.originalTag =
+            std::memcmp(tag, "VRQT", 4) == 0 ? "VRQT" : std::string(tag, layout::TAG_SIZE);
     }
     loaded.image.reserve(loaded.image.size() + 1); // a valid pointer even for an empty file
     loaded.module = std::make_unique<Module>(loaded.image.data());
@@ -182,7 +187,7 @@ std::string printable(const char* text, std::size_t length) {
 
 void printInfo(const LoadedModule& loaded, std::FILE* out) {
     const Module& module = *loaded.module;
-    std::fprintf(out, "title: %s\n", printable(module.getTitle(), 26).c_str());
+    std::fprintf(out, "title: %s\n", printable(module.getTitle(), layout::TITLE_SIZE).c_str());
     if (loaded.originalTag == "V.3") {
         std::fprintf(out, "tag: V.3\n");
     } else {
@@ -192,13 +197,12 @@ void printInfo(const LoadedModule& loaded, std::FILE* out) {
     std::fprintf(out, "largest pattern number: %u\n", module.getLargestPatternNumber());
     std::fprintf(out, "wave tables: %u\n", module.getWaveTableCount());
     int synths = 0;
-    for (int number = 1; number <= INSTRUMENT_COUNT; ++number)
+    for (int number = 1; number <= layout::INSTRUMENTS; ++number)
         synths += module.isSynthInstrument(number);
-    std::fprintf(out, "instruments: %d synth, %d sample\n", synths, INSTRUMENT_COUNT - synths);
-    for (int number = 1; number <= INSTRUMENT_COUNT; ++number) {
-        const Instrument& instrument = *module.getInstrument(number);
-        if (instrument.isSynthInstrument()) {
-            const SynthInstrument& s = instrument.synthFields();
+    std::fprintf(out, "instruments: %d synth, %d sample\n", synths, layout::INSTRUMENTS - synths);
+    for (int number = 1; number <= layout::INSTRUMENTS; ++number) {
+        if (const SynthInstrument* synth = module.synth(number)) {
+            const SynthInstrument& s = *synth;
             std::fprintf(out,
                          "  %2d synth: wave table %u, wave %u bytes, volume %u; "
                          "ADSR control %u table %u length %u speed %u; "
@@ -212,7 +216,7 @@ void printInfo(const LoadedModule& loaded, std::FILE* out) {
                          s.egDelay, s.egSpeed, s.fxControl, s.fxSpeed, s.fxDelay, s.modControl,
                          s.modTable, s.modLength, s.modDelay, s.modSpeed);
         } else {
-            const SampleInstrument& s = instrument.sampleFields();
+            const SampleInstrument& s = *module.sample(number);
             std::fprintf(out,
                          "  %2d sample \"%s\": %u bytes, repeat start %u, repeat length %u "
                          "bytes (%s), volume %u\n",
@@ -228,7 +232,7 @@ void printInfo(const LoadedModule& loaded, std::FILE* out) {
                  total, static_cast<double>(total) / 50.0, length.loopStep, length.startupTicks);
 }
 
-class FileStream : public AudioStream {
+class FileStream final : public AudioStream {
   public:
     explicit FileStream(std::FILE* file) : file(file) {}
     std::uint32_t write(const std::uint8_t* bytes, std::uint32_t count) override {
@@ -262,15 +266,16 @@ bool writeWaveHeader(std::FILE* file, int channels, std::uint32_t dataBytes) {
     return std::fwrite(header, 1, sizeof header, file) == sizeof header;
 }
 
-// Builds the replay over the loaded module as the game does, without a sound device.
-std::unique_ptr<SongPlayer> startPlayer(LoadedModule& loaded, bool stereo, std::FILE* err) {
-    auto player = std::make_unique<SongPlayer>(loaded.module.get(), nullptr, stereo ? 1 : 0);
-    const int result = player->startReplay();
+// Builds the replay and the mixer over the loaded module as the game does, without a sound
+// device.
+std::unique_ptr<SongRenderer> startSong(LoadedModule& loaded, bool stereo, std::FILE* err) {
+    auto song = std::make_unique<SongRenderer>(*loaded.module, stereo ? 1 : 0);
+    const int result = song->start();
     if (result != 0) {
         std::fprintf(err, "%s: cannot start the replay (code %d)\n", TOOL, result);
         return nullptr;
     }
-    return player;
+    return song;
 }
 
 int render(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE* err) {
@@ -281,8 +286,8 @@ int render(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FIL
         std::fprintf(err, "%s: %s: cannot create: %s\n", TOOL, path.c_str(), std::strerror(errno));
         return 1;
     }
-    std::unique_ptr<SongPlayer> player = startPlayer(loaded, !args.mono, err);
-    bool ok = player != nullptr;
+    std::unique_ptr<SongRenderer> song = startSong(loaded, !args.mono, err);
+    bool ok = song != nullptr;
     FileStream stream(file);
     if (ok && !args.wavPath.empty()) {
         const int channels = args.mono ? 1 : 2;
@@ -291,12 +296,8 @@ int render(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FIL
         stream.failed = !ok;
     }
     if (ok) {
-        AudioMixer* mixer = player->getMixer();
-        mixer->setStream(&stream);
-        for (std::uint64_t tick = 0; tick < args.ticks && !stream.failed; ++tick) {
-            player->tick();
-            mixer->mixTick();
-        }
+        song->getMixer().setStream(&stream);
+        for (std::uint64_t tick = 0; tick < args.ticks && !stream.failed; ++tick) song->tick();
     }
     if (std::fflush(file) != 0) stream.failed = true;
     if (!toStdout && std::fclose(file) != 0) stream.failed = true;
@@ -307,14 +308,13 @@ int render(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FIL
 }
 
 int trace(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE* err) {
-    std::unique_ptr<SongPlayer> player = startPlayer(loaded, true, err);
-    if (player == nullptr) return 1;
-    VoiceTrace voiceTrace;
-    player->setObserver(&voiceTrace);
+    std::unique_ptr<SongRenderer> song = startSong(loaded, true, err);
+    if (song == nullptr) return 1;
+    VoiceTrace voiceTrace(&song->getMixer());
+    song->getPlayer().setSink(voiceTrace);
     for (std::uint64_t tick = 1; tick <= args.ticks; ++tick) {
         voiceTrace.setTick(tick);
-        player->tick();
-        player->getMixer()->mixTick();
+        song->tick();
         const std::string lines = voiceTrace.take();
         if (std::fwrite(lines.data(), 1, lines.size(), out) != lines.size()) {
             std::fprintf(err, "%s: cannot write the trace: %s\n", TOOL, std::strerror(errno));

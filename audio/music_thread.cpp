@@ -1,12 +1,24 @@
-// The song player's thread side: the start with the sound device, the 10 ms timer and the
-// music thread, the thread's step, and the orderly stop.
-#include "music/song_player.h"
+#include "audio/music_thread.h"
+
+namespace audio {
 
 using namespace platform;
 
-int SongPlayer::start() {
-    int prepared = prepareReplay(true);
+MusicThread::MusicThread(music::Module& module, WindowHandle window, std::uint8_t stereo)
+    : song(module, stereo), window(window) {}
+
+MusicThread::~MusicThread() {
+    stop();
+}
+
+int MusicThread::start() {
+    int prepared = song.start();
     if (prepared != 0) return prepared;
+    if (!output.start(window, song.isStereo())) {
+        song.getMixer().release();
+        return 2;
+    }
+    song.getMixer().setStream(&output);
 
     timerEvent = createEvent(false, false);
     if (timerEvent == nullptr) return 3;
@@ -14,20 +26,20 @@ int SongPlayer::start() {
     if (timerId == 0) return 3;
 
     // The stop request also ends a wait for room in the ring, so the thread always ends soon.
-    mixer->setCancelEvent(stopEvent.handle);
+    output.setCancelEvent(stopEvent.handle);
     WorkerThread::start(0);
     setThreadPriorityTimeCritical(thread);
     return 0;
 }
 
-bool SongPlayer::step() {
+bool MusicThread::step() {
     // A tick of the timer or 10 ms, whichever comes first: the ring's wait sets the real pace.
     waitForSingleObject(timerEvent, TIMER_PERIOD_MS);
-    tick();
-    return mixer->mixTick();
+    song.tick();
+    return true;
 }
 
-int SongPlayer::stop() {
+int MusicThread::stop() {
     WorkerThread::stop();
     if (timerId != 0) {
         timeKillEvent(timerId);
@@ -37,6 +49,9 @@ int SongPlayer::stop() {
         closeHandle(timerEvent);
         timerEvent = nullptr;
     }
-    if (mixer != nullptr) mixer->release();
+    output.release();
+    song.getMixer().release();
     return 0;
 }
+
+} // namespace audio

@@ -1,0 +1,47 @@
+// The music thread: the song's replay and mixer, the sound output and the 10 ms timer, and the
+// order in which they start and stop.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/song_renderer.h"
+#include "audio/sound_output.h"
+#include "audio/worker_thread.h"
+#include "platform/platform.h"
+
+namespace audio {
+
+class MusicThread final : public WorkerThread {
+  public:
+    static constexpr std::uint32_t TIMER_PERIOD_MS = 10;
+
+    // Over the module (not owned), for the window's sound device.
+    MusicThread(music::Module& module, platform::WindowHandle window, std::uint8_t stereo);
+    // Stops the song.
+    ~MusicThread();
+
+    // Starts the song on its own thread: loads the module again, starts the mixer with four
+    // voices and their pans, opens the sound device and starts the 10 ms timer and the
+    // time-critical thread. Returns 0 when playing, 1 when the image is no module, 2 when the
+    // mixer or the sound device cannot start, 3 when the timer cannot be made. A failure after
+    // the device has opened undoes nothing; stop() does.
+    int start();
+    // One step of the music thread: wait for the timer (at most 10 ms), one replay tick, one
+    // mixed block into the ring (which waits for room).
+    bool step() override;
+    // Ends the thread, the timer and its event and releases the sound output and the mixer; can
+    // run any number of times. Returns 0.
+    int stop();
+
+    SongRenderer& getSong() { return song; }
+    const SoundOutput& getOutput() const { return output; }
+
+  private:
+    SongRenderer song;
+    SoundOutput output;
+    platform::WindowHandle window;
+    std::uint32_t timerId = 0;
+    platform::EventHandle timerEvent = nullptr;
+};
+
+} // namespace audio

@@ -1,0 +1,20 @@
+#include "audio/song_renderer.h"
+
+namespace audio {
+
+SongRenderer::SongRenderer(music::Module& module, std::uint8_t stereo)
+    : module(module), stereo(stereo), player(module, mixer) {}
+
+int SongRenderer::start() {
+    int loaded = module.load();
+    if (loaded != 0) return loaded;
+    if (!mixer.start(music::layout::VOICES, stereo)) return 2;
+    // In stereo, voices 0 and 3 play on the left and voices 1 and 2 on the right.
+    mixer.setVoicePan(0, -10000);
+    mixer.setVoicePan(1, 10000);
+    mixer.setVoicePan(2, 10000);
+    mixer.setVoicePan(3, -10000);
+    return 0;
+}
+
+} // namespace audio

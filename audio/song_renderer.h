@@ -1,0 +1,40 @@
+// The song's replay driving the mixer, with no sound device and no thread: each tick is one
+// replay tick and one mixed block. The music thread runs one of these; tools and tests use it
+// on its own.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/audio_mixer.h"
+#include "music/module.h"
+#include "music/song_player.h"
+
+namespace audio {
+
+class SongRenderer {
+  public:
+    // Over the module (not owned), which start() loads again.
+    SongRenderer(music::Module& module, std::uint8_t stereo);
+
+    // Loads the module again, starts the mixer with four voices and sets the pans (voices 0 and
+    // 3 left, 1 and 2 right). Returns 0, 1 when the image is no module, 2 when the mixer cannot
+    // start.
+    int start();
+    // One replay tick, then one mixed block to the mixer's stream.
+    void tick() {
+        player.tick();
+        mixer.mixTick();
+    }
+
+    std::uint8_t isStereo() const { return stereo; }
+    music::SongPlayer& getPlayer() { return player; }
+    AudioMixer& getMixer() { return mixer; }
+
+  private:
+    music::Module& module;
+    std::uint8_t stereo;
+    AudioMixer mixer;
+    music::SongPlayer player;
+};
+
+} // namespace audio
