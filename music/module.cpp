@@ -11,7 +11,6 @@ using namespace layout;
 
 namespace {
 
-constexpr const char* CURRENT_TAG = "V.3";
 
 std::uint16_t scanLargestPattern(const std::uint8_t* sequence, std::uint16_t stepCount) {
     std::uint16_t largest = 0;
@@ -28,44 +27,30 @@ bool hasTag(const std::uint8_t* image, const char* tag) {
 }
 
 void upgradeRecords(std::uint8_t* image) {
-    std::memcpy(image + TAG_OFFSET, CURRENT_TAG, TAG_SIZE);
+    std::memcpy(image + TAG_OFFSET, TAG, TAG_SIZE);
     for (int i = 0; i < INSTRUMENTS; ++i) {
         std::uint8_t* record = image + HEADER_SIZE + RECORD_SIZE * i;
-        if (record[RECORD_MARKER] != SYNTH_MARKER) continue;
-        std::uint8_t old[RECORD_SIZE];
-        std::memcpy(old, record, RECORD_SIZE);
-        // Up to the LFO length the layouts agree; everything after it is written anew, with
-        // the FX and MOD groups off at speed 1.
-        std::memset(record + SYNTH_LFO_DELAY, 0, RECORD_SIZE - SYNTH_LFO_DELAY);
-        record[SYNTH_LFO_DELAY] = old[V2_SYNTH_LFO_DELAY];
-        record[SYNTH_LFO_SPEED] = old[V2_SYNTH_LFO_SPEED];
-        record[SYNTH_EG_CONTROL] = old[V2_SYNTH_EG_CONTROL];
-        record[SYNTH_EG_TABLE] = old[V2_SYNTH_EG_TABLE];
-        write16(record + SYNTH_EG_LENGTH, read16(old + V2_SYNTH_EG_LENGTH));
-        record[SYNTH_EG_DELAY] = old[V2_SYNTH_EG_DELAY];
-        record[SYNTH_EG_SPEED] = old[V2_SYNTH_EG_SPEED];
-        record[SYNTH_FX_SPEED] = 1;
-        record[SYNTH_MOD_SPEED] = 1;
-        record[SYNTH_VOLUME] = old[V2_SYNTH_VOLUME];
+        if (record[MARKER_OFFSET] != SYNTH_MARKER) continue;
+        upgradeRevision2Synth(record);
     }
 }
 
 bool upgradeHeader(std::uint8_t* image) {
-    if (hasTag(image, "VRQT")) {
+    if (hasTag(image, UNCOUNTED_TABLES_TAG)) {
         // The tag and a zero wave table count.
-        std::memcpy(image + TAG_OFFSET, CURRENT_TAG, TAG_SIZE + 1);
+        std::memcpy(image + TAG_OFFSET, TAG, TAG_SIZE + 1);
     }
-    if (hasTag(image, "V.2")) upgradeRecords(image);
-    return hasTag(image, CURRENT_TAG);
+    if (hasTag(image, REVISION_2_TAG)) upgradeRecords(image);
+    return hasTag(image, TAG);
 }
 
 void Instrument::parse(const std::uint8_t* record, const std::uint8_t* sampleData,
                        const std::uint8_t* waveTables) {
-    isSynth = record[RECORD_MARKER] == SYNTH_MARKER;
+    isSynth = record[MARKER_OFFSET] == SYNTH_MARKER;
     if (isSynth) {
         SynthInstrument& synth = synthFields;
         synth = {};
-        synth.marker = record[RECORD_MARKER];
+        synth.marker = record[MARKER_OFFSET];
         synth.waveTable = record[SYNTH_WAVE_TABLE];
         synth.waveLength = static_cast<std::uint16_t>(read16(record + SYNTH_WAVE_LENGTH) * 2);
         synth.adsrControl = record[SYNTH_ADSR_CONTROL];
@@ -111,7 +96,7 @@ int Module::load() {
     upgradeHeader(image);
     std::memcpy(title, image, TITLE_SIZE);
     title[TITLE_SIZE] = 0;
-    if (!hasTag(image, CURRENT_TAG)) return LOAD_NOT_A_MODULE;
+    if (!hasTag(image, TAG)) return LOAD_NOT_A_MODULE;
 
     waveTableCount = image[TABLE_COUNT_OFFSET];
     stepCount = read16(image + STEP_COUNT_OFFSET);

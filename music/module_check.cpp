@@ -109,7 +109,7 @@ int Module::loadChecked(std::uint32_t size, ModuleProblem& problem) {
         const int number = i + 1;
         const std::uint32_t at = HEADER_SIZE + RECORD_SIZE * i;
         const std::uint8_t* record = header + at;
-        if (record[RECORD_MARKER] != SYNTH_MARKER) {
+        if (record[MARKER_OFFSET] != SYNTH_MARKER) {
             std::uint32_t lengthWords = read16(record + SAMPLE_LENGTH);
             std::uint32_t repeatStart = read16(record + SAMPLE_REPEAT_START);
             std::uint32_t repeatWords = read16(record + SAMPLE_REPEAT_LENGTH);

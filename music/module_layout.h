@@ -64,34 +64,6 @@ constexpr int SAMPLE_REPEAT_START = 26;  // bytes
 constexpr int SAMPLE_REPEAT_LENGTH = 28; // words
 constexpr int SAMPLE_VOLUME = 30;
 
-// Header and record fields the loader reads besides the ones above.
-constexpr int TAG_SIZE = 3;      // "V.3"; the first-generation tag "VRQT" takes 4
-constexpr int RECORD_MARKER = 0; // SYNTH_MARKER here makes a synth record
-constexpr int SAMPLE_NAME = 0;
-
-// A sequence step holds one entry per voice: pattern number, sound and note transposes.
-constexpr int ENTRY_SIZE = 4;
-constexpr int ENTRY_PATTERN = 0;
-constexpr int ENTRY_SOUND_TRANSPOSE = 2;
-constexpr int ENTRY_NOTE_TRANSPOSE = 3;
-
-// A pattern row: the note, the instrument (high nibble) with the effect (low nibble), and the
-// effect's parameter.
-constexpr int ROW_NOTE = 0;
-constexpr int ROW_INSTRUMENT_EFFECT = 1;
-constexpr int ROW_PARAMETER = 2;
-
-// The revision-2 synth record, which loading upgrades in place: the same up to the LFO depth
-// and length, then these fields, no FX or MOD group, and no MOD length.
-constexpr int V2_SYNTH_LFO_DELAY = 15;
-constexpr int V2_SYNTH_LFO_SPEED = 16;
-constexpr int V2_SYNTH_EG_CONTROL = 17;
-constexpr int V2_SYNTH_EG_TABLE = 18;
-constexpr int V2_SYNTH_EG_LENGTH = 20;
-constexpr int V2_SYNTH_EG_DELAY = 23;
-constexpr int V2_SYNTH_EG_SPEED = 24;
-constexpr int V2_SYNTH_VOLUME = 25;
-
 // Notes are signed; note -35 is the lowest of the period table and is named C-0, so note 13
 // is C-4 and note 48 is B-6. Names reach from C-0 to B-9 (note 84).
 constexpr int NOTE_OF_C0 = -35;
@@ -106,12 +78,10 @@ inline void write16(std::uint8_t* bytes, unsigned value) {
     bytes[1] = static_cast<std::uint8_t>(value);
 }
 
-// ---- Names the song compiler and writer need beyond those above. ----
-
 // The header starts with the title; the tag tells the revision.
 constexpr int TITLE_OFFSET = 0;
 constexpr int TAG_SIZE = 3;
-constexpr char TAG[] = "V.3";
+constexpr char TAG[] = "V.3"; // the first-generation tag "VRQT" takes 4 bytes
 // The older revisions, which load as the current one: "V.2" with its own synth record layout,
 // and "VRQT", whose four-byte tag covers the wave table count (it has no wave tables).
 constexpr char REVISION_2_TAG[] = "V.2";
