@@ -30,6 +30,12 @@ int FakePlatform::indexOf(const std::string& call) const {
     return -1;
 }
 
+int FakePlatform::lastIndexOf(const std::string& call) const {
+    for (size_t i = calls.size(); i-- > 0;)
+        if (calls[i] == call) return static_cast<int>(i);
+    return -1;
+}
+
 void resetFakePlatform() {
     fake = FakePlatform{};
     app::windowContext = app::WindowContext{};
@@ -175,6 +181,7 @@ void postQuitMessage(int exitCode) {
 }
 
 bool getMessage(Message& message) {
+    fake.calls.emplace_back("getMessage");
     if (fake.queue.empty()) {
         message = Message{};
         message.wParam = static_cast<WParam>(fake.quitCode < 0 ? 0 : fake.quitCode);

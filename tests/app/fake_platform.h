@@ -46,6 +46,8 @@ struct FakePlatform {
     bool fails(const char* operation) const { return failing.count(operation) != 0; }
     // Position of the first call with this name, or -1.
     int indexOf(const std::string& call) const;
+    // Position of the last call with this name, or -1.
+    int lastIndexOf(const std::string& call) const;
     bool called(const std::string& call) const { return indexOf(call) >= 0; }
 };
 

@@ -23,6 +23,7 @@ SoundBufferObject stream{false};
 bool record(const char* operation) {
     std::lock_guard lock(fakeSound.mutex);
     fakeSound.calls.emplace_back(operation);
+    if (fakeSound.onCall) fakeSound.onCall(operation);
     return fakeSound.failing.count(operation) == 0;
 }
 } // namespace
@@ -42,6 +43,7 @@ void resetFakeSound() {
     fakeSound.playPosition = 0;
     fakeSound.positionQueries = 0;
     fakeSound.onPositionQuery = nullptr;
+    fakeSound.onCall = nullptr;
     fakeSound.written.clear();
     fakeSound.alwaysRoom = false;
     fakeSound.nextWrite = 0;

@@ -27,6 +27,9 @@ struct FakeSound {
     // fills, as with a device that plays instantly.
     std::atomic<bool> alwaysRoom{false};
     std::atomic<std::uint32_t> nextWrite{0};
+    // Called with every operation's name as it is recorded, on the thread that calls it: a test
+    // that follows one thread's calls among others' filters here.
+    std::function<void(const std::string& call)> onCall;
     // Every region unlocked, in order: what the device would go on to play.
     std::vector<std::uint8_t> written;
 
