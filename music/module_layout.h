@@ -64,6 +64,14 @@ constexpr int SAMPLE_REPEAT_START = 26;  // bytes
 constexpr int SAMPLE_REPEAT_LENGTH = 28; // words
 constexpr int SAMPLE_VOLUME = 30;
 
+// The most bytes a module can address: the longest sequence, the highest pattern number, every
+// wave table and 15 samples of the longest length. A file beyond this holds nothing the replay
+// could reach.
+constexpr std::uint32_t MAX_IMAGE_SIZE = SEQUENCE_OFFSET + std::uint32_t{MAX_STEPS} * STEP_SIZE +
+                                         std::uint32_t{MAX_PATTERN} * PATTERN_SIZE +
+                                         std::uint32_t{MAX_TABLES} * TABLE_SIZE +
+                                         std::uint32_t{INSTRUMENTS} * MAX_WORDS * 2;
+
 // Notes are signed; note -35 is the lowest of the period table and is named C-0, so note 13
 // is C-4 and note 48 is B-6. Names reach from C-0 to B-9 (note 84).
 constexpr int NOTE_OF_C0 = -35;

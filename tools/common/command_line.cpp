@@ -1,6 +1,8 @@
 #include "tools/common/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace tools {
 
@@ -12,9 +14,11 @@ bool helpRequested(int argc, char** argv, bool shortFormToo) {
     return false;
 }
 
-int printUsage(std::string_view usage) {
+int printUsage(const char* tool, std::string_view usage) {
     std::fwrite(usage.data(), 1, usage.size(), stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", tool, std::strerror(errno));
+    return 1;
 }
 
 bool parseUnsigned(std::string_view text, unsigned base, std::uint64_t limit,

@@ -13,8 +13,8 @@ namespace tools {
 bool helpRequested(int argc, char** argv, bool shortFormToo);
 
 // Prints the usage text on stdout. Returns the exit status: 0, or 1 when the text could not be
-// written.
-int printUsage(std::string_view usage);
+// written, which is said on stderr.
+int printUsage(const char* tool, std::string_view usage);
 
 // Parses digits in the given base (10 or 16) into value, failing on an empty string, any other
 // character or a value above limit; value is left alone on failure.

@@ -56,44 +56,6 @@ mode_t modeForNewFiles() {
     return 0666 & ~mask;
 }
 
-// A device, a FIFO or another file that is not regular cannot be replaced: write into it.
-bool writeThrough(const char* path, const void* bytes, std::size_t size, std::string& why) {
-    int fd = open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = describeErrno("cannot write", path);
-        return false;
-    }
-    bool written = writeAll(fd, bytes, size);
-    int savedErrno = errno;
-    bool closed = close(fd) == 0;
-    if (!written || !closed) {
-        if (!written) errno = savedErrno;
-        why = describeErrno("cannot write", path);
-        return false;
-    }
-    return true;
-}
-
-// A temporary file beside the destination, renamed over it once it is complete.
-bool replace(const char* path, const void* bytes, std::size_t size, mode_t mode, std::string& why) {
-    const std::string destination = followLinks(path);
-    std::string temporary = destination + ".tmp-XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        why = describeErrno("cannot write", path);
-        return false;
-    }
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, bytes, size) && fsync(fd) == 0;
-    int savedErrno = errno;
-    ok = close(fd) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), destination.c_str()) == 0) return true;
-    if (ok) savedErrno = errno;
-    unlink(temporary.c_str());
-    errno = savedErrno;
-    why = describeErrno("cannot write", path);
-    return false;
-}
-
 } // namespace
 
 bool readFile(const char* path, std::size_t limit, const char* what, std::string& contents,
@@ -133,34 +95,117 @@ bool readFile(const char* path, std::size_t limit, const char* what, std::string
     return true;
 }
 
-bool writeFile(const char* path, const void* bytes, std::size_t size,
-               const std::vector<const char*>& inputs, std::string& why) {
-    if (std::strcmp(path, "-") == 0) {
-        if (std::fwrite(bytes, 1, size, stdout) != size || std::fflush(stdout) != 0) {
-            why = std::string("cannot write to standard output: ") + std::strerror(errno);
+OutputFile::~OutputFile() {
+    discard();
+}
+
+bool OutputFile::open(const char* target, const std::vector<const char*>& inputs,
+                      std::string& why) {
+    discard();
+    path = target;
+    failed = false;
+    if (path == "-") {
+        toStandardOutput = true;
+        return true;
+    }
+    struct stat existing;
+    const bool exists = stat(target, &existing) == 0;
+    if (exists) {
+        for (const char* input : inputs) {
+            struct stat source;
+            if (input != nullptr && stat(input, &source) == 0 && source.st_dev == existing.st_dev &&
+                source.st_ino == existing.st_ino) {
+                why = "refusing to write " + path + ": it is the input " + input;
+                return false;
+            }
+        }
+        if (S_ISDIR(existing.st_mode)) {
+            errno = EISDIR;
+            why = describeErrno("cannot write", target);
+            return false;
+        }
+        // A device, a FIFO or another file that is not regular cannot be replaced: write into
+        // it.
+        if (!S_ISREG(existing.st_mode)) {
+            fd = ::open(target, O_WRONLY | O_CLOEXEC);
+            if (fd < 0) why = describeErrno("cannot write", target);
+            return fd >= 0;
+        }
+    }
+    // A regular file, or none yet: a temporary file beside it, renamed over it once complete.
+    destination = followLinks(path);
+    temporary = destination + ".tmp-XXXXXX";
+    fd = mkstemp(temporary.data());
+    const mode_t mode = exists ? (existing.st_mode & 07777) : modeForNewFiles();
+    if (fd < 0 || fchmod(fd, mode) != 0) {
+        why = describeErrno("cannot write", target);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::write(const void* bytes, std::size_t size) {
+    if (failed) return false;
+    const bool written =
+        toStandardOutput ? std::fwrite(bytes, 1, size, stdout) == size : writeAll(fd, bytes, size);
+    if (!written) {
+        failed = true;
+        failedErrno = errno;
+    }
+    return written;
+}
+
+bool OutputFile::commit(std::string& why) {
+    if (toStandardOutput) {
+        if (!failed && std::fflush(stdout) != 0) {
+            failed = true;
+            failedErrno = errno;
+        }
+        toStandardOutput = false;
+        if (failed) {
+            why = std::string("cannot write to standard output: ") + std::strerror(failedErrno);
             return false;
         }
         return true;
     }
-    struct stat target;
-    bool exists = stat(path, &target) == 0;
-    if (exists) {
-        for (const char* input : inputs) {
-            struct stat source;
-            if (input != nullptr && stat(input, &source) == 0 && source.st_dev == target.st_dev &&
-                source.st_ino == target.st_ino) {
-                why = std::string("refusing to write ") + path + ": it is the input " + input;
-                return false;
-            }
-        }
-        if (S_ISDIR(target.st_mode)) {
-            errno = EISDIR;
-            why = describeErrno("cannot write", path);
-            return false;
-        }
-        if (!S_ISREG(target.st_mode)) return writeThrough(path, bytes, size, why);
+    if (!failed && !temporary.empty() && fsync(fd) != 0) {
+        failed = true;
+        failedErrno = errno;
     }
-    return replace(path, bytes, size, exists ? (target.st_mode & 07777) : modeForNewFiles(), why);
+    if (close(fd) != 0 && !failed) {
+        failed = true;
+        failedErrno = errno;
+    }
+    fd = -1;
+    if (!failed && !temporary.empty() && std::rename(temporary.c_str(), destination.c_str()) != 0) {
+        failed = true;
+        failedErrno = errno;
+    }
+    if (failed) {
+        errno = failedErrno;
+        why = describeErrno("cannot write", path.c_str());
+        discard();
+        return false;
+    }
+    temporary.clear();
+    return true;
+}
+
+void OutputFile::discard() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+    if (!temporary.empty()) unlink(temporary.c_str());
+    temporary.clear();
+    toStandardOutput = false;
+}
+
+bool writeFile(const char* path, const void* bytes, std::size_t size,
+               const std::vector<const char*>& inputs, std::string& why) {
+    OutputFile file;
+    if (!file.open(path, inputs, why)) return false;
+    file.write(bytes, size);
+    return file.commit(why);
 }
 
 bool finishStandardOutput() {

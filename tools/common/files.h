@@ -17,6 +17,35 @@ namespace tools {
 bool readFile(const char* path, std::size_t limit, const char* what, std::string& contents,
               std::string& why);
 
+// A file written piece by piece that appears under its name only once it is complete, with the
+// same rules as writeFile below. A file that is not committed leaves nothing behind.
+class OutputFile {
+  public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+
+    // Starts the file; false with `why` set when it cannot be written at all.
+    bool open(const char* path, const std::vector<const char*>& inputs, std::string& why);
+    // Adds bytes; false once anything could not be written (the rest is then dropped).
+    bool write(const void* bytes, std::size_t size);
+    // Finishes the file: flushed, and renamed into place where it was replaced. False with `why`
+    // set when anything written was lost; nothing is left under the name then.
+    bool commit(std::string& why);
+
+  private:
+    void discard();
+
+    std::string path;        // as given
+    std::string destination; // the file a replacement is renamed to
+    std::string temporary;   // the replacement being written, empty when writing straight
+    int fd = -1;
+    bool toStandardOutput = false;
+    bool failed = false;
+    int failedErrno = 0;
+};
+
 // Writes the bytes to `path` whole or not at all.
 // - "-" is standard output, flushed and checked.
 // - A regular file, or a path that does not exist yet, gets a temporary file beside it that is

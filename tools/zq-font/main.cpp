@@ -21,10 +21,8 @@ constexpr std::size_t FONT_SOURCE_LIMIT = 1u << 20;
 
 int main(int argc, char** argv) {
     // Only a lone request for help counts here: with two arguments, "--help" is a file name.
-    if (argc == 2 && tools::helpRequested(argc, argv, true)) {
-        std::fputs(USAGE, stdout);
-        return 0;
-    }
+    if (argc == 2 && tools::helpRequested(argc, argv, true))
+        return tools::printUsage("zq-font", USAGE);
     if (argc != 3) {
         std::fputs(USAGE, stderr);
         return 2;

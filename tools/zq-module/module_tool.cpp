@@ -17,6 +17,7 @@
 #include "music/song_length.h"
 #include "music/voice_trace.h"
 #include "tools/common/command_line.h"
+#include "tools/common/files.h"
 #include "tools/songtext/song_text.h"
 
 using namespace audio;
@@ -77,6 +78,7 @@ int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
         std::string_view option = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (option == "--ticks" && (args.command == "render" || args.command == "trace")) {
+            if (args.ticksGiven) return usageError(err, "--ticks given twice");
             const char* text = value();
             if (text == nullptr) return usageError(err, "--ticks needs a number");
             if (!parseCount(text, args.ticks)) {
@@ -84,6 +86,7 @@ int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
             }
             args.ticksGiven = true;
         } else if (option == "--mono" && args.command == "render") {
+            if (args.mono) return usageError(err, "--mono given twice");
             args.mono = true;
         } else if ((option == "--raw" || option == "--wav") && args.command == "render") {
             const char* path = value();
@@ -108,36 +111,6 @@ int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
     return 0;
 }
 
-// Reads the whole file into image; returns false after reporting.
-bool readFile(const std::string& path, std::vector<std::uint8_t>& image, std::FILE* err) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        std::fprintf(err, "%s: %s: cannot open: %s\n", TOOL, path.c_str(), std::strerror(errno));
-        return false;
-    }
-    std::uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        image.insert(image.end(), chunk, chunk + got);
-        if (image.size() > std::numeric_limits<std::uint32_t>::max()) {
-            std::fprintf(err, "%s: %s: too large for a module\n", TOOL, path.c_str());
-            ok = false;
-            break;
-        }
-        if (got < sizeof chunk) {
-            if (std::ferror(file)) {
-                std::fprintf(err, "%s: %s: cannot read: %s\n", TOOL, path.c_str(),
-                             std::strerror(errno));
-                ok = false;
-            }
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
-}
-
 struct LoadedModule {
     std::vector<std::uint8_t> image;
     std::vector<std::uint8_t> original; // the bytes as read, before loading changed them
@@ -150,8 +123,13 @@ int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     if (args.file == "--embedded") {
         // A copy, so that the game's own image stays as the build embedded it.
         loaded.image.assign(SONG_IMAGE, SONG_IMAGE + SONG_IMAGE_SIZE);
-    } else if (!readFile(args.file, loaded.image, err)) {
-        return 1;
+    } else {
+        std::string bytes, why;
+        if (!tools::readFile(args.file.c_str(), layout::MAX_IMAGE_SIZE, "a module", bytes, why)) {
+            std::fprintf(err, "%s: %s\n", TOOL, why.c_str());
+            return 1;
+        }
+        loaded.image.assign(bytes.begin(), bytes.end());
     }
     loaded.original = loaded.image;
     const std::uint32_t size = static_cast<std::uint32_t>(loaded.image.size());
@@ -232,15 +210,16 @@ void printInfo(const LoadedModule& loaded, std::FILE* out) {
                  total, static_cast<double>(total) / 50.0, length.loopStep, length.startupTicks);
 }
 
+// The mixer's blocks, on their way into the output file.
 class FileStream final : public AudioStream {
   public:
-    explicit FileStream(std::FILE* file) : file(file) {}
+    explicit FileStream(tools::OutputFile& file) : file(file) {}
     std::uint32_t write(const std::uint8_t* bytes, std::uint32_t count) override {
-        if (std::fwrite(bytes, 1, count, file) != count) failed = true;
+        if (!file.write(bytes, count)) failed = true;
         written += count;
         return static_cast<std::uint32_t>(written);
     }
-    std::FILE* file;
+    tools::OutputFile& file;
     bool failed = false;
     std::uint64_t written = 0;
 };
@@ -249,7 +228,7 @@ void putLittleEndian(std::uint8_t* at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-bool writeWaveHeader(std::FILE* file, int channels, std::uint32_t dataBytes) {
+bool writeWaveHeader(tools::OutputFile& file, int channels, std::uint32_t dataBytes) {
     std::uint8_t header[44];
     std::memcpy(header, "RIFF", 4);
     putLittleEndian(header + 4, 36 + dataBytes, 4);
@@ -263,7 +242,7 @@ bool writeWaveHeader(std::FILE* file, int channels, std::uint32_t dataBytes) {
     putLittleEndian(header + 34, 8, 2);
     std::memcpy(header + 36, "data", 4);
     putLittleEndian(header + 40, dataBytes, 4);
-    return std::fwrite(header, 1, sizeof header, file) == sizeof header;
+    return file.write(header, sizeof header);
 }
 
 // Builds the replay and the mixer over the loaded module as the game does, without a sound
@@ -278,33 +257,31 @@ std::unique_ptr<SongRenderer> startSong(LoadedModule& loaded, bool stereo, std::
     return song;
 }
 
-int render(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE* err) {
-    const bool toStdout = (args.rawPath.empty() ? args.wavPath : args.rawPath) == "-";
+int render(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     const std::string& path = args.rawPath.empty() ? args.wavPath : args.rawPath;
-    std::FILE* file = toStdout ? out : std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::fprintf(err, "%s: %s: cannot create: %s\n", TOOL, path.c_str(), std::strerror(errno));
+    std::unique_ptr<SongRenderer> song = startSong(loaded, !args.mono, err);
+    if (song == nullptr) return 1;
+    // The file appears only once every block is in it, and never over the module it is made of.
+    tools::OutputFile file;
+    std::string why;
+    const char* input = args.file == "--embedded" ? nullptr : args.file.c_str();
+    if (!file.open(path.c_str(), {input}, why)) {
+        std::fprintf(err, "%s: %s\n", TOOL, why.c_str());
         return 1;
     }
-    std::unique_ptr<SongRenderer> song = startSong(loaded, !args.mono, err);
-    bool ok = song != nullptr;
     FileStream stream(file);
-    if (ok && !args.wavPath.empty()) {
+    if (!args.wavPath.empty()) {
         const int channels = args.mono ? 1 : 2;
-        ok = writeWaveHeader(file, channels,
-                             static_cast<std::uint32_t>(args.ticks * FRAMES_PER_TICK * channels));
-        stream.failed = !ok;
+        stream.failed = !writeWaveHeader(
+            file, channels, static_cast<std::uint32_t>(args.ticks * FRAMES_PER_TICK * channels));
     }
-    if (ok) {
-        song->getMixer().setStream(&stream);
-        for (std::uint64_t tick = 0; tick < args.ticks && !stream.failed; ++tick) song->tick();
+    song->getMixer().setStream(&stream);
+    for (std::uint64_t tick = 0; tick < args.ticks && !stream.failed; ++tick) song->tick();
+    if (!file.commit(why)) {
+        std::fprintf(err, "%s: %s\n", TOOL, why.c_str());
+        return 1;
     }
-    if (std::fflush(file) != 0) stream.failed = true;
-    if (!toStdout && std::fclose(file) != 0) stream.failed = true;
-    if (ok && stream.failed) {
-        std::fprintf(err, "%s: %s: cannot write: %s\n", TOOL, path.c_str(), std::strerror(errno));
-    }
-    return ok && !stream.failed ? 0 : 1;
+    return 0;
 }
 
 int trace(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE* err) {
@@ -317,11 +294,31 @@ int trace(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE
         song->tick();
         const std::string lines = voiceTrace.take();
         if (std::fwrite(lines.data(), 1, lines.size(), out) != lines.size()) {
-            std::fprintf(err, "%s: cannot write the trace: %s\n", TOOL, std::strerror(errno));
+            std::fprintf(err, "%s: cannot write to standard output: %s\n", TOOL,
+                         std::strerror(errno));
             return 1;
         }
     }
-    return std::fflush(out) == 0 ? 0 : 1;
+    return 0;
+}
+
+int dump(const Arguments& args, const LoadedModule& loaded, std::FILE* out, std::FILE* err) {
+    std::string text, problem;
+    if (!songtext::writeSongText(loaded.original.data(), loaded.original.size(), text, problem)) {
+        std::fprintf(err, "%s: %s: %s\n", TOOL, args.file.c_str(), problem.c_str());
+        return 1;
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    return 0;
+}
+
+// Whatever went to the output must have arrived: a full disk is a failure, not success.
+int finishOutput(int code, std::FILE* out, std::FILE* err) {
+    if (code == 0 && (std::fflush(out) != 0 || std::ferror(out))) {
+        std::fprintf(err, "%s: cannot write to standard output: %s\n", TOOL, std::strerror(errno));
+        return 1;
+    }
+    return code;
 }
 
 } // namespace
@@ -330,30 +327,23 @@ int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(USAGE, out);
-            return 0;
+            return finishOutput(0, out, err);
         }
     }
     Arguments args;
     if (int code = parseArguments(argc, argv, args, err); code != 0) return code;
     LoadedModule loaded;
     if (int code = loadModule(args, loaded, err); code != 0) return code;
+    int code;
     if (args.command == "info") {
         printInfo(loaded, out);
-        return 0;
+        code = 0;
+    } else if (args.command == "render") {
+        code = render(args, loaded, err);
+    } else if (args.command == "dump") {
+        code = dump(args, loaded, out, err);
+    } else {
+        code = trace(args, loaded, out, err);
     }
-    if (args.command == "render") return render(args, loaded, out, err);
-    if (args.command == "dump") {
-        std::string text, problem;
-        if (!songtext::writeSongText(loaded.original.data(), loaded.original.size(), text,
-                                     problem)) {
-            std::fprintf(err, "%s: %s: %s\n", TOOL, args.file.c_str(), problem.c_str());
-            return 1;
-        }
-        if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
-            std::fprintf(err, "%s: cannot write the text: %s\n", TOOL, std::strerror(errno));
-            return 1;
-        }
-        return 0;
-    }
-    return trace(args, loaded, out, err);
+    return finishOutput(code, out, err);
 }

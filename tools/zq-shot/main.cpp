@@ -71,7 +71,8 @@ bool writePng(const char* path, const std::vector<unsigned char>& bottomUpRgb,
 
 int main(int argc, char** argv) {
     if (tools::helpRequested(argc, argv, false))
-        return tools::printUsage(std::string(USAGE_START) + tools::KEYS_OPTION_USAGE + USAGE_END);
+        return tools::printUsage("zq-shot",
+                                 std::string(USAGE_START) + tools::KEYS_OPTION_USAGE + USAGE_END);
     tools::RunOptions options;
     if (!tools::parseRunArguments("zq-shot", argc, argv, true, options)) return EXIT_USAGE;
     std::vector<tools::KeyEvent> events;

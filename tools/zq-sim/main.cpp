@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +55,8 @@ void printState(std::uint64_t frame) {
 
 int main(int argc, char** argv) {
     if (tools::helpRequested(argc, argv, false))
-        return tools::printUsage(std::string(USAGE_START) + tools::KEYS_OPTION_USAGE + USAGE_END);
+        return tools::printUsage("zq-sim",
+                                 std::string(USAGE_START) + tools::KEYS_OPTION_USAGE + USAGE_END);
     tools::RunOptions options;
     if (!tools::parseRunArguments("zq-sim", argc, argv, false, options)) return EXIT_USAGE;
     std::vector<tools::KeyEvent> events;
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
         if (std::ferror(stdout)) break;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "zq-sim: error writing the output\n");
+        std::fprintf(stderr, "zq-sim: cannot write to standard output: %s\n", std::strerror(errno));
         return 1;
     }
     return 0;

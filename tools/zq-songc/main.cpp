@@ -34,7 +34,7 @@ constexpr std::size_t SONG_TEXT_LIMIT = 16u << 20;
 int main(int argc, char** argv) {
     const char* input = nullptr;
     const char* output = nullptr;
-    if (tools::helpRequested(argc, argv, true)) return tools::printUsage(USAGE);
+    if (tools::helpRequested(argc, argv, true)) return tools::printUsage("zq-songc", USAGE);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-o") == 0 && output) {
             std::fprintf(stderr, "zq-songc: -o given twice\n%s", USAGE);
