@@ -9,6 +9,7 @@ import tempfile
 import time
 
 GAME = os.environ.get("ZQ_GAME", "zomberquatix")
+MODULE_TOOL = os.environ.get("ZQ_MODULE", "zq-module")
 XCLOSE = os.environ.get("ZQ_XCLOSE", "zq-xclose")
 ARTIFACTS = os.environ.get("ZQ_ARTIFACTS", tempfile.gettempdir())
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -20,6 +21,13 @@ def window_title():
 
 
 TITLE = window_title()
+
+
+def offline_render(ticks):
+    """The song's first ticks as the game mixes them, 8-bit unsigned stereo frames, from
+    zq-module on its standard output."""
+    return subprocess.run([MODULE_TOOL, "render", "--embedded", "--ticks", str(ticks), "--raw",
+                           "-"], check=True, capture_output=True).stdout
 
 
 class XServer:

@@ -3,23 +3,14 @@ a file, which must hold the offline render of the song byte for byte."""
 
 import os
 import subprocess
-import tempfile
 import time
 import unittest
 
-from harness import TITLE, Game, View, XServer
+from harness import TITLE, Game, View, XServer, offline_render
 
-MODULE_TOOL = os.environ.get("ZQ_MODULE", "zq-module")
 SECONDS = 10
 TICKS = SECONDS * 50
 STEREO_TICK_BYTES = 1764
-
-
-def offline_render():
-    with tempfile.NamedTemporaryFile(suffix=".raw") as out:
-        subprocess.run([MODULE_TOOL, "render", "--embedded", "--ticks", str(TICKS), "--raw",
-                        out.name], check=True)
-        return out.read()
 
 
 def first_sound(data):
@@ -33,7 +24,7 @@ def first_sound(data):
 class AudioTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.reference = offline_render()
+        cls.reference = offline_render(TICKS)
         assert len(cls.reference) == TICKS * STEREO_TICK_BYTES
 
     def start(self, env=None):

@@ -9,10 +9,10 @@ import tempfile
 import time
 import unittest
 
-from harness import ARTIFACTS, TITLE, Game, View, XServer, playfield_problems, title_shown
+from harness import (ARTIFACTS, TITLE, Game, View, XServer, offline_render, playfield_problems,
+                     title_shown)
 
 EXE = os.environ.get("ZQ_WINDOWS_GAME", "")
-MODULE_TOOL = os.environ.get("ZQ_MODULE", "zq-module")
 RATE = 44100
 SECONDS = 10
 TICKS = SECONDS * 50
@@ -21,14 +21,6 @@ FRAMES = TICKS * 882
 # position: each channel keeps its own samples but at 1/sqrt(2) of their level (-3 dB). An 8-bit
 # sample b reaches the float device as (b - 128) / 128 / sqrt(2).
 THREE_D_GAIN = 1 / math.sqrt(2)
-
-
-def offline_render():
-    """The song's first SECONDS as the game mixes them: 8-bit unsigned stereo frames."""
-    with tempfile.NamedTemporaryFile(suffix=".raw") as out:
-        subprocess.run([MODULE_TOOL, "render", "--embedded", "--ticks", str(TICKS), "--raw",
-                        out.name], check=True)
-        return out.read()
 
 
 def first_sound(data, frame_bytes, silence):
@@ -211,7 +203,7 @@ class WindowsBuildTest(unittest.TestCase):
         self.assertEqual(self.game.wait_exit(10.0), 0, self.game.log())
 
     def test_the_song_reaches_the_sound_server_as_rendered(self):
-        reference = offline_render()
+        reference = offline_render(TICKS)
         self.assertEqual(len(reference), FRAMES * 2)
         song_start = first_sound(reference, 2, b"\x80")
         pulse = PulseServer(self.scratch)
