@@ -1,7 +1,6 @@
 """The game's music as it leaves the program: SDL's disk driver writes the real output stream to
 a file, which must hold the offline render of the song byte for byte."""
 
-import os
 import subprocess
 import time
 import unittest
