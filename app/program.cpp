@@ -4,11 +4,24 @@
 #include "app/window.h"
 #include "audio/music_service.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace app {
 
 using namespace platform;
 
-int programMain() {
+int programMain(const ProgramOptions& options) {
+    // A song from the command line is read before anything shows, so a bad one is told at once.
+    std::vector<std::uint8_t> song;
+    bool songUnusable = false;
+    if (options.songPath != nullptr) {
+        std::string why;
+        songUnusable = !readSongFile(options.songPath, song, why);
+        if (songUnusable) std::fprintf(stderr, "zomberquatix: %s\n", why.c_str());
+    }
+
     if (messageBox("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
                    MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::No)
         windowContext.fullscreen = 0;
@@ -18,7 +31,10 @@ int programMain() {
     raiseProcessPriority();
 
     // Whatever the music reports, the game runs on.
-    audio::MusicService::start(windowContext.windowHandle);
+    if (songUnusable)
+        audio::MusicService::tellNoModule();
+    else
+        audio::MusicService::start(windowContext.windowHandle, std::move(song));
 
     // Frames come only from the window procedure's timer ticks, never from this loop.
     Message message;

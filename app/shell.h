@@ -1,6 +1,7 @@
 // The program's main thread: entry, window procedure and frame driver.
 #pragma once
 
+#include "app/song_file.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -14,7 +15,8 @@ extern unsigned char windowActive;
 constexpr unsigned FRAME_TIMER_ID = 1;
 
 // The whole program from the start-up question to the end of shutdown; returns the exit code.
-int programMain();
+// Without options it plays the song inside the program.
+int programMain(const ProgramOptions& options = {});
 
 platform::LResult windowProc(platform::WindowHandle window, unsigned message,
                              platform::WParam wParam, platform::LParam lParam);

@@ -13,12 +13,28 @@ using namespace platform;
 music::Module* musicModule = nullptr;
 MusicThread* musicPlayer = nullptr;
 
-void start(WindowHandle window) {
+namespace {
+// A song from outside, which the Module refers into while it plays.
+std::vector<std::uint8_t> outsideImage;
+} // namespace
+
+void tellNoModule() {
+    messageBox("No QX module", "ERROR", MessageButtons::Ok, MessageIcon::None);
+}
+
+void start(WindowHandle window, std::vector<std::uint8_t> image) {
     stop();
-    musicModule = new (std::nothrow) music::Module(SONG_IMAGE);
+    outsideImage = std::move(image);
+    const bool fromOutside = !outsideImage.empty();
+    musicModule = new (std::nothrow) music::Module(fromOutside ? outsideImage.data() : SONG_IMAGE);
     if (musicModule == nullptr) return;
-    if (musicModule->load() == 1) {
-        messageBox("No QX module", "ERROR", MessageButtons::Ok, MessageIcon::None);
+    music::ModuleProblem problem;
+    const bool loaded =
+        fromOutside ? musicModule->loadChecked(static_cast<std::uint32_t>(outsideImage.size()),
+                                               problem) == music::Module::LOAD_OK
+                    : musicModule->load() == 0;
+    if (!loaded) {
+        tellNoModule();
         delete musicModule;
         musicModule = nullptr;
         return;
@@ -39,6 +55,7 @@ void stop() {
         delete musicModule;
         musicModule = nullptr;
     }
+    outsideImage.clear();
 }
 
 } // namespace audio::MusicService

@@ -4,6 +4,9 @@
 
 #include "platform/platform.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace music {
 class Module;
 }
@@ -14,8 +17,13 @@ class MusicThread;
 
 namespace MusicService {
 
-// Ends any earlier song, then builds the Module over the embedded song and starts its thread.
-void start(platform::WindowHandle window);
+// Ends any earlier song, then builds the Module over the song and starts its thread: the song
+// embedded in the program, or, when `image` holds bytes, that image from outside, every byte of
+// which is checked before anything reads it. A song that is no module is told as "No QX module"
+// and the game goes on without music.
+void start(platform::WindowHandle window, std::vector<std::uint8_t> image = {});
+// Tells the user, as a song that is no module is told, that there is no song to play.
+void tellNoModule();
 // Stops and deletes the thread, then the Module. Does nothing when nothing was started.
 void stop();
 

@@ -18,13 +18,15 @@ ALLOWED_FOLDERS = {
     "game": {"game"},
     # The module format, the replay and the synth: pure, they only write to a voice sink.
     "music": {"music"},
+    # The song text, a form of the module: pure, over the module's layout.
+    "songtext": {"songtext", "music"},
     # The drawing implements the game's drawing port and reads bitmaps through the platform.
     "render": {"render", "platform", "assets"},
     # The mixer implements music's voice sink; the sound output and the music thread run it over
     # the platform interface.
     "audio": {"audio", "music", "platform", "assets"},
     # The shell and the frame driver sit above everything portable.
-    "app": {"app", "game", "render", "music", "audio", "platform", "assets"},
+    "app": {"app", "game", "render", "music", "songtext", "audio", "platform", "assets"},
 }
 
 # Single headers a folder may include from a folder it may not otherwise reach.
@@ -48,6 +50,7 @@ SYSTEM_HEADER_PATTERNS = {
 FORBIDDEN_SYSTEM = {
     "game": {"os", "threads", "opengl"},
     "music": {"os", "threads", "opengl"},
+    "songtext": {"os", "threads", "opengl"},
     "app": {"opengl"},
     "audio": {"opengl"},
 }

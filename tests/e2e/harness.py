@@ -23,11 +23,11 @@ def window_title():
 TITLE = window_title()
 
 
-def offline_render(ticks):
+def offline_render(ticks, module="--embedded"):
     """The song's first ticks as the game mixes them, 8-bit unsigned stereo frames, from
     zq-module on its standard output."""
-    return subprocess.run([MODULE_TOOL, "render", "--embedded", "--ticks", str(ticks), "--raw",
-                           "-"], check=True, capture_output=True).stdout
+    return subprocess.run([MODULE_TOOL, "render", module, "--ticks", str(ticks), "--raw", "-"],
+                          check=True, capture_output=True).stdout
 
 
 class XServer:
@@ -154,7 +154,7 @@ class Game:
     """The game executable running on an X server (by default the Linux build; a command such
     as ["wine", "zomberquatix.exe"] runs another)."""
 
-    def __init__(self, server, command=None, env=None):
+    def __init__(self, server, command=None, env=None, args=()):
         self.server = server
         self.output = tempfile.TemporaryFile()
         environment = dict(server.env)
@@ -164,7 +164,7 @@ class Game:
             self.audio = tempfile.NamedTemporaryFile(prefix="zq-audio-", suffix=".raw")
             environment.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.audio.name)
         environment.update(env or {})
-        self.process = subprocess.Popen(command or [GAME], env=environment,
+        self.process = subprocess.Popen(command or [GAME, *args], env=environment,
                                         stdin=subprocess.DEVNULL, stdout=self.output,
                                         stderr=subprocess.STDOUT)
 

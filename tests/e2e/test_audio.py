@@ -1,12 +1,16 @@
 """The game's music as it leaves the program: SDL's disk driver writes the real output stream to
 a file, which must hold the offline render of the song byte for byte."""
 
+import os
+import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
-from harness import TITLE, Game, View, XServer, offline_render
+from harness import ROOT, TITLE, Game, View, XServer, offline_render
 
+SONG_COMPILER = os.environ.get("ZQ_SONGC", "zq-songc")
 SECONDS = 10
 TICKS = SECONDS * 50
 STEREO_TICK_BYTES = 1764
@@ -26,19 +30,20 @@ class AudioTest(unittest.TestCase):
         cls.reference = offline_render(TICKS)
         assert len(cls.reference) == TICKS * STEREO_TICK_BYTES
 
-    def start(self, env=None):
+    def start(self, env=None, args=()):
         self.server = XServer(1024, 768)
         self.addCleanup(self.server.stop)
-        self.game = Game(self.server, env=env)
+        self.game = Game(self.server, env=env, args=args)
         self.addCleanup(self.game.kill)
         question = self.server.wait_for_window("Start FullScreen?")
         self.server.press(question[0], "Escape")
         return self.server.wait_for_window(TITLE)
 
-    def assert_plays_the_song(self):
-        window = self.start()
+    def assert_plays_the_song(self, reference=None, args=()):
+        reference = reference or self.reference
+        window = self.start(args=args)
         # Enough output for the song's first seconds after the ring's opening silence.
-        needed = len(self.reference) + 4 * 32768
+        needed = len(reference) + 4 * 32768
         deadline = time.monotonic() + 60
         while len(self.game.audio_bytes()) < needed and time.monotonic() < deadline:
             time.sleep(0.5)
@@ -50,11 +55,11 @@ class AudioTest(unittest.TestCase):
         played = self.game.audio_bytes()
         self.assertGreaterEqual(len(played), needed)
         # Both begin with silence while the replay counts in; line them up at the first sound.
-        start = first_sound(played) - first_sound(self.reference)
+        start = first_sound(played) - first_sound(reference)
         self.assertGreaterEqual(start, 0)
-        segment = played[start:start + len(self.reference)]
-        if segment != self.reference:
-            wrong = next(i for i, (a, b) in enumerate(zip(segment, self.reference)) if a != b)
+        segment = played[start:start + len(reference)]
+        if segment != reference:
+            wrong = next(i for i, (a, b) in enumerate(zip(segment, reference)) if a != b)
             self.fail(f"the played song differs from the render at byte {wrong} "
                       f"({wrong / 88200:.3f} s in)")
 
@@ -66,6 +71,44 @@ class AudioTest(unittest.TestCase):
         self.addCleanup(busy.wait)  # cleanups run last first: killed, then reaped
         self.addCleanup(busy.kill)
         self.assert_plays_the_song()
+
+    def test_a_song_given_on_the_command_line_plays_exactly_as_rendered(self):
+        # The game's own song with a softer bass wave: a different song, compiled to a module.
+        scratch = tempfile.mkdtemp(prefix="zq-song-")
+        self.addCleanup(shutil.rmtree, scratch)
+        with open(os.path.join(ROOT, "assets", "song", "song.txt")) as original:
+            text = original.read()
+        changed = text.replace("table bass_saw      = saw period 32 amplitude 120",
+                               "table bass_saw      = saw period 32 amplitude 90")
+        self.assertNotEqual(changed, text)
+        source = os.path.join(scratch, "variant.txt")
+        module = os.path.join(scratch, "variant.qx")
+        with open(source, "w") as variant:
+            variant.write(changed)
+        subprocess.run([SONG_COMPILER, source, "-o", module], check=True)
+        reference = offline_render(TICKS, module)
+        self.assertNotEqual(reference, self.reference)
+        self.assert_plays_the_song(reference, args=("--song", module))
+
+    def test_a_song_file_that_is_no_module_is_told_and_the_game_plays_on(self):
+        scratch = tempfile.mkdtemp(prefix="zq-song-")
+        self.addCleanup(shutil.rmtree, scratch)
+        notes = os.path.join(scratch, "notes.txt")
+        with open(notes, "w") as text:
+            text.write("my shopping list\n")
+        window = self.start(args=("--song", notes))
+        error = self.server.wait_for_window("ERROR")
+        self.server.press(error[0], "Return")
+        self.server.wait_for_window("ERROR", gone=True)
+        self.server.hold(window[0], "F1")
+        time.sleep(0.3)
+        self.assertIsNone(self.game.process.poll())
+        self.server.press(window[0], "F12")
+        self.assertEqual(self.game.wait_exit(2.0), 0, self.game.log())
+        # The terminal names the place where the text stops being a song.
+        self.assertIn(f"zomberquatix: {notes}:1:1: ", self.game.log())
+        # Nothing reached the sound device but the silence of no music.
+        self.assertEqual(set(self.game.audio_bytes()) - {128}, set())
 
     def test_without_a_sound_driver_the_game_says_so_once_and_plays_on(self):
         window = self.start(env={"SDL_AUDIODRIVER": "no-such-driver"})

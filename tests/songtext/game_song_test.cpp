@@ -4,7 +4,7 @@
 #include "assets/song/song_data.h"
 #include "music/module.h"
 #include "music/module_layout.h"
-#include "tools/songtext/song_text.h"
+#include "songtext/song_text.h"
 #include "tools/zq-module/module_tool.h"
 
 #include <gtest/gtest.h>

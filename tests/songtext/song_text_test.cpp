@@ -1,7 +1,7 @@
 // The song text compiler and writer: the bytes a text compiles to, the faults it reports, and
 // the promise that writing any module back as text and compiling it gives the same bytes.
 #include "music/module_layout.h"
-#include "tools/songtext/song_text.h"
+#include "songtext/song_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The generated wave shapes, envelopes and drum recipes of the song text.
-#include "tools/songtext/sound_shapes.h"
+#include "songtext/sound_shapes.h"
 
 #include <gtest/gtest.h>
 

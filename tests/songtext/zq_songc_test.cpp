@@ -1,7 +1,7 @@
 // zq-songc run as a person runs it: what it writes, what it reports, and that an error never
 // leaves a file behind.
 #include "tests/support/files.h"
-#include "tools/songtext/song_text.h"
+#include "songtext/song_text.h"
 
 #include <gtest/gtest.h>
 

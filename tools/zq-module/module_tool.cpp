@@ -18,7 +18,7 @@
 #include "music/voice_trace.h"
 #include "tools/common/command_line.h"
 #include "tools/common/files.h"
-#include "tools/songtext/song_text.h"
+#include "songtext/song_text.h"
 
 using namespace audio;
 using namespace music;

@@ -1,7 +1,7 @@
 // zq-songc: compiles a song text (docs/song-format.md) into a module image.
 #include "tools/common/command_line.h"
 #include "tools/common/files.h"
-#include "tools/songtext/song_text.h"
+#include "songtext/song_text.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tools/songtext/vocabulary.h"
+#include "songtext/vocabulary.h"
 
 #include "music/module_layout.h"
 

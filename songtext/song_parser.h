@@ -5,7 +5,7 @@
 #pragma once
 
 #include "music/module_layout.h"
-#include "tools/songtext/tokenizer.h"
+#include "songtext/tokenizer.h"
 
 #include <array>
 #include <cstdint>

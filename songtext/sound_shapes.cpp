@@ -1,4 +1,4 @@
-#include "tools/songtext/sound_shapes.h"
+#include "songtext/sound_shapes.h"
 
 #include <algorithm>
 #include <cmath>

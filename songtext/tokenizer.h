@@ -3,8 +3,8 @@
 // blanks are dropped.
 #pragma once
 
-#include "tools/songtext/song_text.h"
-#include "tools/songtext/vocabulary.h"
+#include "songtext/song_text.h"
+#include "songtext/vocabulary.h"
 
 #include <optional>
 #include <string>

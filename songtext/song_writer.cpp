@@ -1,8 +1,8 @@
 // Module bytes to song text. Everything is written explicitly (tables and sample data as
 // values, every instrument field by name), so the text compiles back to the same bytes.
 #include "music/module_layout.h"
-#include "tools/songtext/song_text.h"
-#include "tools/songtext/vocabulary.h"
+#include "songtext/song_text.h"
+#include "songtext/vocabulary.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,6 +1,6 @@
 // Instruments: synths with their wave and modulation groups, and samples with their data.
-#include "tools/songtext/song_parser.h"
-#include "tools/songtext/sound_shapes.h"
+#include "songtext/song_parser.h"
+#include "songtext/sound_shapes.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,5 +1,5 @@
 // Patterns, side by side in blocks of rows, and the sequence of steps that plays them.
-#include "tools/songtext/song_parser.h"
+#include "songtext/song_parser.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
 // Song text to module bytes: the statements, the checks that need the whole song, and the
 // image built from what the statements filled in.
-#include "tools/common/files.h"
-#include "tools/songtext/song_parser.h"
+#include "songtext/song_parser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -219,9 +219,25 @@ std::vector<std::uint8_t> SongParser::buildImage() const {
     return image;
 }
 
+namespace {
+
+// Bytes that would end or garble a terminal line (a NUL among them) are shown as \xNN.
+std::string escapeControlBytes(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) {
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\x%02x", c);
+        shown +=
+            (c < 0x20 || c == 0x7F) ? std::string(escape) : std::string(1, static_cast<char>(c));
+    }
+    return shown;
+}
+
+} // namespace
+
 std::string describeSongTextError(std::string_view fileName, const SongTextError& error) {
     return std::string(fileName) + ":" + std::to_string(error.line) + ":" +
-           std::to_string(error.column) + ": " + tools::printable(error.message);
+           std::to_string(error.column) + ": " + escapeControlBytes(error.message);
 }
 
 bool compileSongText(std::string_view text, std::vector<std::uint8_t>& image,

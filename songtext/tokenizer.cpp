@@ -1,4 +1,4 @@
-#include "tools/songtext/tokenizer.h"
+#include "songtext/tokenizer.h"
 
 #include <algorithm>
 #include <cctype>

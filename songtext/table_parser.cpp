@@ -1,6 +1,6 @@
 // Wave tables: the generated shapes and values written out.
-#include "tools/songtext/song_parser.h"
-#include "tools/songtext/sound_shapes.h"
+#include "songtext/song_parser.h"
+#include "songtext/sound_shapes.h"
 
 namespace songtext {
 
