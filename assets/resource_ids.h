@@ -4,6 +4,10 @@
 #ifndef ZQ_ASSETS_RESOURCE_IDS_H
 #define ZQ_ASSETS_RESOURCE_IDS_H
 
+// The game's icon, the first in the file so Explorer shows it. The window class keeps the
+// system's icon.
+#define ZQ_ICON_RESOURCE 1
+
 // The font bitmap.
 #define ZQ_FONT_BITMAP_RESOURCE 110
 

@@ -6,7 +6,7 @@
 namespace render {
 
 void applyCamera() {
-    gluLookAt(4.0, -3.0, 7.8, 4.0, -3.0, 0.0, 0.0, 1.0, 0.0);
+    gluLookAt(CAMERA_X, CAMERA_Y, CAMERA_DISTANCE, CAMERA_X, CAMERA_Y, 0.0, 0.0, 1.0, 0.0);
 }
 
 } // namespace render

@@ -83,14 +83,14 @@ void drawPlayfieldFrame() {
     glEnd();
 }
 
-void drawBallShape(float x, float y) {
+void drawBallShape(float x, float y, float outlineWidth) {
     buildBallOutline(x, y, ballOutline);
 
     glBegin(GL_POLYGON);
     for (const OutlinePoint& point : ballOutline) glVertex3f(point.x, -point.y, 0.0f);
     glEnd();
 
-    glLineWidth(3.0f);
+    glLineWidth(outlineWidth);
     glColor3f(1.0f, 1.0f, 1.0f);
     glBegin(GL_LINE_STRIP);
     for (const OutlinePoint& point : ballOutline) glVertex3f(point.x, -point.y, 0.0f);
@@ -98,11 +98,12 @@ void drawBallShape(float x, float y) {
     glEnd();
 }
 
-void drawBall(int x, int y, int index) {
+void drawBall(int x, int y, int index, float outlineWidth) {
     // The remainder keeps its sign in C++; the game's indices are never negative.
     const BallColour& colour = BALL_PALETTE[index % BALL_PALETTE_SIZE];
     glColor3ub(colour.red, colour.green, colour.blue);
-    drawBallShape(PLAYFIELD_SCALE * static_cast<float>(x), PLAYFIELD_SCALE * static_cast<float>(y));
+    drawBallShape(PLAYFIELD_SCALE * static_cast<float>(x), PLAYFIELD_SCALE * static_cast<float>(y),
+                  outlineWidth);
 }
 
 void drawShot(int x, int y) {
