@@ -29,7 +29,7 @@ int freeSlot() {
     return -1;
 }
 
-void readButtons(PadState& state, SDL_GameController* controller) {
+void readState(PadState& state, SDL_GameController* controller) {
     auto held = [controller](SDL_GameControllerButton button) {
         return SDL_GameControllerGetButton(controller, button) != 0;
     };
@@ -141,7 +141,7 @@ bool sdl::translatePadEvent(const SDL_Event& event, Message& message) {
         pads[slot].id = id;
         pads[slot].state = PadState{};
         pads[slot].state.connected = true;
-        readButtons(pads[slot].state, controller);
+        readState(pads[slot].state, controller);
         return padMessage(slot, message);
     }
     case SDL_CONTROLLERDEVICEREMOVED: {
