@@ -1,4 +1,6 @@
-// The game window's procedure: key states, activity, view size, quit requests and frame ticks.
+// The game window's procedure: key states from the keyboard and the pads, activity, view size, quit
+// requests and frame ticks.
+#include "app/gamepad.h"
 #include "app/shell.h"
 #include "app/window.h"
 #include "platform/keys.h"
@@ -25,11 +27,15 @@ LResult windowProc(WindowHandle window, unsigned message, WParam wParam, LParam 
         windowActive = highWord(wParam) == 0 ? 1 : 0;
         return 0;
     case MSG_KEYDOWN:
-        KeyState[wParam & 0xFF] = 1;
+        pressKeyboardKey(static_cast<unsigned char>(wParam & 0xFF));
         if (KeyState[VKEY_F12] == 1) postQuitMessage(0);
         return 0;
     case MSG_KEYUP:
-        KeyState[wParam & 0xFF] = 0;
+        // A pad holding the same key keeps it down.
+        releaseKeyboardKey(static_cast<unsigned char>(wParam & 0xFF));
+        return 0;
+    case MSG_PAD_STATE:
+        applyPadState(static_cast<int>(wParam), unpackPadState(lParam));
         return 0;
     case MSG_CLOSE:
         postQuitMessage(0);

@@ -36,6 +36,9 @@ constexpr unsigned MSG_SYSKEYDOWN = 0x0104;
 constexpr unsigned MSG_SYSKEYUP = 0x0105;
 constexpr unsigned MSG_SYSCOMMAND = 0x0112; // wParam: the command
 constexpr unsigned MSG_TIMER = 0x0113;      // wParam: timer identifier
+// A game pad's state changed: wParam the pad (0 or 1), lParam its state (packPadState). In the
+// desktop system's range for a program's own messages.
+constexpr unsigned MSG_PAD_STATE = 0x8001;
 
 constexpr WParam SYSCOMMAND_SCREENSAVE = 0xF140;
 constexpr WParam SYSCOMMAND_MONITORPOWER = 0xF170;
@@ -52,6 +55,56 @@ constexpr unsigned lowWord(std::uintptr_t value) {
 }
 constexpr unsigned highWord(std::uintptr_t value) {
     return (value >> 16) & 0xFFFFu;
+}
+
+// What a game pad holds, as a backend reads it. Sticks run from -32768 to 32767, x to the right
+// and y downwards; the message carries their top 8 bits, which is plenty for a dead zone.
+struct PadState {
+    bool connected = false;
+    bool dpadLeft = false, dpadRight = false, dpadUp = false, dpadDown = false;
+    bool a = false, b = false, x = false, y = false;
+    bool start = false, back = false;
+    int stickX = 0, stickY = 0;
+};
+
+constexpr unsigned PAD_STICK_SHIFT = 8;
+
+// The state in 32 bits, so it fits a message's lParam on every system: the buttons in the low
+// word, then the stick's x and y as signed bytes.
+constexpr LParam packPadState(const PadState& pad) {
+    unsigned buttons = (pad.connected ? 1u : 0u) | (pad.dpadLeft ? 2u : 0u) |
+                       (pad.dpadRight ? 4u : 0u) | (pad.dpadUp ? 8u : 0u) |
+                       (pad.dpadDown ? 0x10u : 0u) | (pad.a ? 0x20u : 0u) | (pad.b ? 0x40u : 0u) |
+                       (pad.x ? 0x80u : 0u) | (pad.y ? 0x100u : 0u) | (pad.start ? 0x200u : 0u) |
+                       (pad.back ? 0x400u : 0u);
+    auto stickByte = [](int value) {
+        int clamped = value < -32768 ? -32768 : (value > 32767 ? 32767 : value);
+        return static_cast<unsigned>(clamped >> PAD_STICK_SHIFT) & 0xFFu;
+    };
+    return static_cast<LParam>(buttons | (stickByte(pad.stickX) << 16) |
+                               (stickByte(pad.stickY) << 24));
+}
+
+constexpr PadState unpackPadState(LParam lParam) {
+    auto bits = static_cast<unsigned>(static_cast<std::uintptr_t>(lParam) & 0xFFFFFFFFu);
+    auto stickValue = [](unsigned byte) {
+        return static_cast<int>(static_cast<signed char>(byte & 0xFFu)) * (1 << PAD_STICK_SHIFT);
+    };
+    PadState pad;
+    pad.connected = (bits & 1u) != 0;
+    pad.dpadLeft = (bits & 2u) != 0;
+    pad.dpadRight = (bits & 4u) != 0;
+    pad.dpadUp = (bits & 8u) != 0;
+    pad.dpadDown = (bits & 0x10u) != 0;
+    pad.a = (bits & 0x20u) != 0;
+    pad.b = (bits & 0x40u) != 0;
+    pad.x = (bits & 0x80u) != 0;
+    pad.y = (bits & 0x100u) != 0;
+    pad.start = (bits & 0x200u) != 0;
+    pad.back = (bits & 0x400u) != 0;
+    pad.stickX = stickValue(bits >> 16);
+    pad.stickY = stickValue(bits >> 24);
+    return pad;
 }
 
 struct Message {

@@ -163,6 +163,12 @@ bool sdl::translateEvent(const SDL_Event& event, Message& message) {
         // The last window closing asks the game to close.
         message.message = MSG_CLOSE;
         return true;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        return sdl::translatePadEvent(event, message);
     case SDL_AUDIODEVICEREMOVED:
         if (event.adevice.iscapture == 0)
             sdl::reportReason("the sound device went away; the game plays on without music");

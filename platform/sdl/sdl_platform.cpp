@@ -95,6 +95,7 @@ bool registerClass(const WindowClass& newClass) {
         SDL_Quit();
         return false;
     }
+    sdl::openPads();
     // The screen saver stays off unless the game lets a screen-saver request through.
     SDL_DisableScreenSaver();
     windowClass.registered = true;
@@ -108,6 +109,7 @@ bool unregisterClass(const char* className, InstanceHandle) {
         return false;
     if (gameWindow.sdlWindow != nullptr) return false; // a window of the class still exists
     windowClass = RegisteredClass{};
+    sdl::closePads();
     sdl::closeEventQueue();
     SDL_Quit();
     return true;

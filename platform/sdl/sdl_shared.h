@@ -36,6 +36,12 @@ bool isQuitEvent(const SDL_Event& event);
 void pushBoxAnswered(int box);
 bool isBoxAnsweredEvent(const SDL_Event& event, int box);
 
+// Game pads: SDL's game controllers, opened as they are plugged in. Each change of the first two
+// becomes a pad-state message; closing releases them all.
+void openPads();
+void closePads();
+bool translatePadEvent(const SDL_Event& event, Message& message);
+
 // SIGTERM, SIGINT and SIGHUP ask the program to quit as F12 does. Installed once, before SDL
 // starts (so SDL leaves them alone); a watcher thread turns each signal into the quit message
 // once the event queue exists.

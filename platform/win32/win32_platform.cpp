@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_pads.h"
 
 #include <cstring>
 
@@ -249,6 +250,9 @@ bool getMessage(Message& message) {
     message.wParam = system.wParam;
     message.lParam = system.lParam;
     if (result == -1) message.wParam = 0;
+    // The pads are read once a frame; their news arrives before the next tick.
+    if (result > 0 && system.message == WM_TIMER && system.hwnd != nullptr)
+        win32::pollPads(system.hwnd);
     return result > 0;
 }
 

@@ -1,4 +1,5 @@
 #include "tests/app/fake_platform.h"
+#include "app/gamepad.h"
 #include "app/shell.h"
 #include "app/window.h"
 #include "render/frame.h"
@@ -40,6 +41,7 @@ void resetFakePlatform() {
     fake = FakePlatform{};
     app::windowContext = app::WindowContext{};
     std::memset(app::KeyState, 0, sizeof app::KeyState);
+    app::forgetHeldKeys();
     app::windowActive = 1;
     render::spinAngle = 0.0f;
 }

@@ -288,6 +288,59 @@ class WindowsBuildTest(unittest.TestCase):
         self.server.press(window[0], "F12")
         self.assertEqual(self.game.wait_exit(10.0), 0, self.game.log())
 
+    def test_a_pad_through_xinput_starts_moves_and_ends_a_game(self):
+        # The game looks for XInput beside itself first: a copy of the game with a scripted
+        # XInput next to it, which Wine is told to prefer to its own.
+        folder = os.path.join(self.scratch, "pad")
+        os.makedirs(folder, exist_ok=True)
+        game = os.path.join(folder, "zomberquatix.exe")
+        shutil.copy(EXE, game)
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_xinput.c")
+        subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-shared", "-o",
+                        os.path.join(folder, "xinput1_4.dll"), source], check=True)
+        buttons = os.path.join(folder, "buttons")
+
+        def hold(mask):
+            with open(buttons + ".new", "w") as pad:
+                pad.write(f"{mask:04x}\n")
+            os.replace(buttons + ".new", buttons)
+
+        hold(0)
+        self.server = XServer(1024, 768)
+        self.addCleanup(self.server.stop)
+        env = dict(self.wine_env, WINEDLLOVERRIDES="mscoree,mshtml=;xinput1_4=n,b",
+                   ZQ_FAKE_PAD="Z:" + buttons.replace("/", "\\"))
+        self.game = Game(self.server, ["wine", game], env)
+        self.addCleanup(self.game.kill)
+        question = self.server.wait_for_window("Start FullScreen?", timeout=60)
+        self.server.press(question[0], "n")
+        window = self.server.wait_for_window(TITLE, timeout=30)
+        self.game.wait_exit(1.5)
+        self.assertTrue(title_shown(View(self.server.screenshot(), window)))
+
+        def player_one_at_start():
+            view = View(self.server.screenshot("windows-pad-game"), window)
+            return view.count(0.3, -5.05, 0.6, -5.4, 0.0, is_player_one_ship)[0]
+
+        hold(0x0010)  # Start: a one-player game
+        time.sleep(0.5)
+        hold(0)
+        self.assertFalse(title_shown(View(self.server.screenshot(), window)), "no game started")
+        self.assertGreater(player_one_at_start(), 20)
+
+        hold(0x0008)  # d-pad right: the ship leaves its starting place
+        time.sleep(1.0)
+        hold(0)
+        self.assertLess(player_one_at_start(), 5)
+
+        hold(0x0020)  # Back ends the game
+        time.sleep(0.5)
+        hold(0)
+        self.assertTrue(title_shown(View(self.server.screenshot(), window)), "game not ended")
+
+        self.server.press(window[0], "F12")
+        self.assertEqual(self.game.wait_exit(10.0), 0, self.game.log())
+
 
 if __name__ == "__main__":
     unittest.main()

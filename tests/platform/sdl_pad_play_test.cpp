@@ -1,0 +1,127 @@
+// Virtual pads playing the game: SDL's virtual joysticks, through the SDL backend's messages, the
+// shell's window procedure and KeyState, to the game's ships.
+#include "app/shell.h"
+#include "game/game.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace platform;
+
+namespace {
+
+LResult ignoreMessages(WindowHandle, unsigned, WParam, LParam) {
+    return 0;
+}
+
+SDL_Joystick* plugInPad() {
+    SDL_VirtualJoystickDesc description;
+    SDL_zero(description);
+    description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    description.naxes = SDL_CONTROLLER_AXIS_MAX;
+    description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    description.name = "virtual pad";
+    int device = SDL_JoystickAttachVirtualEx(&description);
+    return device < 0 ? nullptr : SDL_JoystickOpen(device);
+}
+
+void unplugPad(SDL_Joystick* joystick) {
+    SDL_JoystickID instance = SDL_JoystickInstanceID(joystick);
+    SDL_JoystickClose(joystick);
+    for (int index = 0; index < SDL_NumJoysticks(); ++index)
+        if (SDL_JoystickGetDeviceInstanceID(index) == instance) SDL_JoystickDetachVirtual(index);
+}
+
+class PadPlay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::memset(app::KeyState, 0, sizeof app::KeyState);
+        game::gameState = game::programStartGameState();
+        game::seedRandom(2026);
+        game::resetGame();
+        ASSERT_TRUE(registerClass(windowClass));
+    }
+    void TearDown() override { unregisterClass("OpenGL", getModuleHandle()); }
+
+    // Hands every message that arrives until the loop has been quiet for 200 ms to the shell's
+    // window procedure (frame ticks there are none: no window, no timer).
+    void deliverMessages() {
+        SDL_TimerID quiet = 0;
+        auto armQuiet = [&quiet] {
+            if (quiet != 0) SDL_RemoveTimer(quiet);
+            quiet = SDL_AddTimer(
+                200,
+                [](Uint32, void*) -> Uint32 {
+                    postQuitMessage(0);
+                    return 0;
+                },
+                nullptr);
+        };
+        armQuiet();
+        Message message;
+        while (getMessage(message)) {
+            app::windowProc(message.window, message.message, message.wParam, message.lParam);
+            armQuiet();
+        }
+    }
+
+    // One frame of the game: it reads the keys and takes its step.
+    static void frame() {
+        game::readInput(app::KeyState);
+        game::stepGame();
+    }
+
+    WindowClass windowClass{CLASS_STYLE_OWNDC, ignoreMessages, getModuleHandle(), "OpenGL"};
+};
+
+TEST_F(PadPlay, TwoPadsStartAGameMoveFireAndEndIt) {
+    SDL_Joystick* first = plugInPad();
+    SDL_Joystick* second = plugInPad();
+    ASSERT_NE(first, nullptr) << SDL_GetError();
+    ASSERT_NE(second, nullptr) << SDL_GetError();
+    deliverMessages();
+
+    // The second pad's Start: a two-player game.
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+    deliverMessages();
+    frame();
+    ASSERT_EQ(game::gameState.running, 1);
+    EXPECT_EQ(game::gameState.onePlayer, 0);
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED);
+
+    // Player 1 leans right on the stick and fires with A; player 2 goes left on the d-pad and
+    // fires with Y.
+    SDL_JoystickSetVirtualAxis(first, SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    SDL_JoystickSetVirtualButton(first, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
+    deliverMessages();
+    game::PlayerShip before[2] = {game::gameState.ships[0], game::gameState.ships[1]};
+    frame();
+    EXPECT_GT(game::gameState.ships[0].x, before[0].x);
+    EXPECT_LT(game::gameState.ships[1].x, before[1].x);
+    EXPECT_GE(game::gameState.ships[0].shot.y, 0) << "player 1's shot is in flight";
+    EXPECT_GE(game::gameState.ships[1].shot.y, 0) << "player 2's shot is in flight";
+
+    // Player 2 unplugs while holding left: the ship stops.
+    unplugPad(second);
+    deliverMessages();
+    frame();
+    EXPECT_EQ(game::gameState.ships[1].dx, 0);
+    EXPECT_GT(game::gameState.ships[0].dx, 0);
+
+    // Back on the first pad ends the game.
+    SDL_JoystickSetVirtualButton(first, SDL_CONTROLLER_BUTTON_BACK, SDL_PRESSED);
+    deliverMessages();
+    frame();
+    EXPECT_EQ(game::gameState.running, 0);
+    unplugPad(first);
+}
+
+} // namespace
