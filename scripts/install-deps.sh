@@ -13,6 +13,9 @@ packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   # end-to-end tests: a virtual display with its fonts and GLX, key presses, screenshots, sound
   xvfb xfonts-base libglx-mesa0 xdotool imagemagick x11-utils python3 libasound2
+  # the Debian package: manual pages from the tools' help, dependencies from the binaries, and
+  # the checkers the tests run over it
+  help2man dpkg-dev file man-db lintian desktop-file-utils appstream
 )
 
 # The Windows build and its tests under Wine, when asked for: the tests play the game's sound

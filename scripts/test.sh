@@ -4,6 +4,7 @@
 #   and the threaded ones again under ThreadSanitizer;
 #   end-to-end tests against the Release executable under Xvfb, and against the cross-built
 #   Windows executable under Wine;
+#   the Debian package made from the Release build, unpacked, validated and its game started;
 #   the module loader's fuzzer over its seed corpus and a short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,5 +27,6 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DZQ_WINDOWS_GAME="$PWD/build/windows/app/zomberquatix.exe"
 cmake --build build/release -j "$jobs"
 (cd build/release && ctest -L e2e --output-on-failure)
+(cd build/release && ctest -L package --output-on-failure --no-tests=error)
 
 scripts/fuzz.sh

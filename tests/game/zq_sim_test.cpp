@@ -158,7 +158,7 @@ TEST(ZqSimTest, EventsBeyondTheLastFrameAreHarmless) {
 TEST(ZqSimTest, HelpPrintsTheUsage) {
     const RunResult run = runSim({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out.rfind("usage: zq-sim --seed S --frames N [--keys FILE]\n", 0), 0u);
+    EXPECT_EQ(run.out.rfind("Usage: zq-sim --seed S --frames N [--keys FILE]\n", 0), 0u);
     EXPECT_EQ(run.err, "");
 }
 

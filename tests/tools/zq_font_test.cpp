@@ -106,7 +106,7 @@ TEST(FontTool, CommandLine) {
     EXPECT_EQ(runTool("--help"), 0);
     std::string errors;
     EXPECT_NE(runTool("", &errors), 0);
-    EXPECT_NE(errors.find("usage"), std::string::npos);
+    EXPECT_NE(errors.find("Usage: zq-font"), std::string::npos);
     EXPECT_NE(runTool("'" + SOURCE_DIR + "/no/such/font.txt' out.bmp", &errors), 0);
     EXPECT_NE(errors.find("cannot read"), std::string::npos);
 

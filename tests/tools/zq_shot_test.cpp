@@ -251,7 +251,7 @@ TEST(ZqShot, RefusesBadCommandLinesAndFiles) {
     ToolRun help = run(ZQ_SHOT, "--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(
-        help.out.rfind("usage: zq-shot --seed S --frames N [--keys FILE] --out FILE.png\n", 0), 0u);
+        help.out.rfind("Usage: zq-shot --seed S --frames N [--keys FILE] --out FILE.png\n", 0), 0u);
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 
 namespace {
 
-const char USAGE[] = "usage: zq-font SOURCE OUTPUT.bmp\n"
+const char USAGE[] = "Usage: zq-font SOURCE OUTPUT.bmp\n"
+                     "\n"
                      "Renders the glyph shapes in SOURCE (see assets/font.txt) into the\n"
                      "256x168 24-bit font bitmap OUTPUT.bmp.\n";
 

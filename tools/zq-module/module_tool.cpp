@@ -27,10 +27,10 @@ namespace {
 
 constexpr const char* TOOL = "zq-module";
 constexpr const char* USAGE =
-    "usage: zq-module info FILE\n"
-    "       zq-module render FILE --ticks N [--mono] (--raw OUT | --wav OUT)\n"
-    "       zq-module trace FILE --ticks N\n"
-    "       zq-module dump FILE\n"
+    "Usage: zq-module info FILE\n"
+    "   or: zq-module render FILE --ticks N [--mono] (--raw OUT | --wav OUT)\n"
+    "   or: zq-module trace FILE --ticks N\n"
+    "   or: zq-module dump FILE\n"
     "\n"
     "FILE is a module image, or --embedded for the song inside the game.\n"
     "  info    title, tag, counts, instruments and the song's length until it loops\n"

@@ -23,11 +23,12 @@ constexpr int VIEW_HEIGHT = 600;
 
 // The usage text; the --keys option between its two parts is described by tools/common.
 constexpr const char* USAGE_START =
-    "usage: zq-shot --seed S --frames N [--keys FILE] --out FILE.png\n"
+    "Usage: zq-shot --seed S --frames N [--keys FILE] --out FILE.png\n"
     "\n"
     "Runs the game as zq-sim does, drawing every frame offscreen, and writes\n"
     "frame N as an 800x600 RGB PNG.\n"
     "\n"
+    "Options:\n"
     "  --seed S      the random generator's 32-bit start state, 0 to 4294967295\n"
     "  --frames N    the frame to write, 1 to 4294967295\n";
 

@@ -21,11 +21,12 @@ constexpr int EXIT_USAGE = 2;
 
 // The usage text; the --keys option between its two parts is described by tools/common.
 constexpr const char* USAGE_START =
-    "usage: zq-sim --seed S --frames N [--keys FILE]\n"
+    "Usage: zq-sim --seed S --frames N [--keys FILE]\n"
     "\n"
     "Runs the game without a window and prints its state as one JSON line\n"
     "for frame 0 (right after the start-up reset) and for each frame 1 to N.\n"
     "\n"
+    "Options:\n"
     "  --seed S      the random generator's 32-bit start state, 0 to 4294967295\n"
     "  --frames N    the number of frames to run, 0 to 4294967295\n";
 

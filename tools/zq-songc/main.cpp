@@ -14,7 +14,7 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 
 constexpr const char* USAGE =
-    "usage: zq-songc SONG.txt -o FILE\n"
+    "Usage: zq-songc SONG.txt -o FILE\n"
     "\n"
     "Compiles the song text SONG.txt (see docs/song-format.md) into the module\n"
     "image FILE. Errors are reported as SONG.txt:LINE:COLUMN: what was expected;\n"
@@ -22,6 +22,7 @@ constexpr const char* USAGE =
     "is replaced whole once the image is complete; a device or a FIFO is written\n"
     "into, and - is standard output.\n"
     "\n"
+    "Options:\n"
     "  -o FILE   the module image to write\n"
     "  --help    print this text\n";
 
