@@ -23,7 +23,8 @@ build/tsan/tests/platform/platform_tests
 
 scripts/build-windows.sh
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# Tests and benchmarks on explicitly: scripts/play.sh may have configured this build without them.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=ON -DZQ_BENCHMARKS=ON \
   -DZQ_WINDOWS_GAME="$PWD/build/windows/app/zomberquatix.exe"
 cmake --build build/release -j "$jobs"
 (cd build/release && ctest -L e2e --output-on-failure)

@@ -22,7 +22,7 @@ BUILD_DIR = os.environ.get("ZQ_BUILD_DIR", os.path.join(ROOT, "build", "release"
 CMAKE = os.environ.get("ZQ_CMAKE", "cmake")
 VERSION = os.environ.get("ZQ_VERSION", "1.0.0")
 
-TOOLS = ["zq-sim", "zq-shot", "zq-module", "zq-songc", "zq-font"]
+TOOLS = ["zq-sim", "zq-shot", "zq-module", "zq-songc", "zq-font", "zq-icon"]
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 METAINFO = "usr/share/metainfo/example.zomberquatix.Zomberquatix.metainfo.xml"
 DESKTOP_ENTRY = "usr/share/applications/zomberquatix.desktop"

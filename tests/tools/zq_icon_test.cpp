@@ -200,7 +200,7 @@ TEST(IconTool, CommandLine) {
     EXPECT_EQ(runTool("--help"), 0);
     std::string errors;
     EXPECT_EQ(runTool("", &errors), 2);
-    EXPECT_NE(errors.find("usage"), std::string::npos);
+    EXPECT_NE(errors.find("Usage"), std::string::npos);
     EXPECT_EQ(runTool("'" + SOURCE_DIR + "/no/such/icon.txt' out", &errors), 1);
     EXPECT_NE(errors.find("cannot read"), std::string::npos) << errors;
 

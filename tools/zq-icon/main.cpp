@@ -24,13 +24,14 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 
 const char USAGE[] =
-    "usage: zq-icon SOURCE PREFIX\n"
+    "Usage: zq-icon SOURCE PREFIX\n"
     "\n"
     "Draws the shapes the icon source SOURCE places (see assets/icons/icon.txt) with\n"
     "the game's drawing code, offscreen, and writes PREFIX-N.png for N = 16, 24, 32,\n"
     "48, 64, 128 and 256, and PREFIX.ico holding all of them. Each file is written\n"
     "whole or not at all.\n"
     "\n"
+    "Options:\n"
     "  --help    print this text\n";
 
 // The icon source is a handful of lines; anything near this size is not one.
