@@ -14,6 +14,8 @@ MusicThread::~MusicThread() {
 int MusicThread::start() {
     int prepared = song.start();
     if (prepared != 0) return prepared;
+    if (startStep != 0 && !song.getPlayer().startAtStep(startStep)) return 1;
+    ticksPlayed = 0;
     if (!output.start(window, song.isStereo())) {
         song.getMixer().release();
         return 2;
@@ -35,7 +37,12 @@ int MusicThread::start() {
 bool MusicThread::step() {
     // A tick of the timer or 10 ms, whichever comes first: the ring's wait sets the real pace.
     waitForSingleObject(timerEvent, TIMER_PERIOD_MS);
-    song.tick();
+    if (tickLimit != 0 && ticksPlayed >= tickLimit)
+        song.silentTick();
+    else
+        song.tick();
+    ++ticksPlayed;
+    if (tickListener != nullptr) tickListener->afterTick(song, ticksPlayed);
     return true;
 }
 

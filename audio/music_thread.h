@@ -11,6 +11,16 @@
 
 namespace audio {
 
+// Sees every tick the music thread plays, on that thread, once the tick's block is in the ring.
+// What it does there must be quick, and it must share what it sees with other threads safely.
+class TickListener {
+  public:
+    virtual void afterTick(SongRenderer& song, std::uint64_t ticksPlayed) = 0;
+
+  protected:
+    ~TickListener() = default;
+};
+
 class MusicThread final : public WorkerThread {
   public:
     static constexpr std::uint32_t TIMER_PERIOD_MS = 10;
@@ -33,6 +43,12 @@ class MusicThread final : public WorkerThread {
     // run any number of times. Returns 0.
     int stop();
 
+    // Set before start(): a listener (not owned), the step the song begins at, and a number of
+    // ticks after which only silence is played (0: no end).
+    void setTickListener(TickListener* listener) { tickListener = listener; }
+    void setStartStep(std::uint16_t step) { startStep = step; }
+    void setTickLimit(std::uint64_t ticks) { tickLimit = ticks; }
+
     SongRenderer& getSong() { return song; }
     const SoundOutput& getOutput() const { return output; }
 
@@ -42,6 +58,10 @@ class MusicThread final : public WorkerThread {
     platform::WindowHandle window;
     std::uint32_t timerId = 0;
     platform::EventHandle timerEvent = nullptr;
+    TickListener* tickListener = nullptr;
+    std::uint16_t startStep = 0;
+    std::uint64_t tickLimit = 0;
+    std::uint64_t ticksPlayed = 0;
 };
 
 } // namespace audio

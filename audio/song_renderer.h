@@ -25,6 +25,12 @@ class SongRenderer {
         player.tick();
         mixer.mixTick();
     }
+    // One block of silence in the place of a tick: every voice stopped, the replay left where it
+    // is.
+    void silentTick() {
+        for (int voice = 0; voice < music::layout::VOICES; ++voice) mixer.stopVoice(voice);
+        mixer.mixTick();
+    }
 
     std::uint8_t isStereo() const { return stereo; }
     music::SongPlayer& getPlayer() { return player; }

@@ -65,6 +65,13 @@ class SongPlayer {
 
     // Sends the voice operations somewhere else from now on (a trace in front of the real sink).
     void setSink(VoiceSink& newSink) { sink = &newSink; }
+    // Before the first tick: the song begins at this sequence step instead of the first (the
+    // speed and the voices start as at the beginning). False for a step the song does not have.
+    bool startAtStep(std::uint16_t step) {
+        if (step >= module.getStepCount()) return false;
+        position = step;
+        return true;
+    }
 
     void tick();
     void runTickEffects();

@@ -127,7 +127,10 @@ TEST(ModuleTool, ReportsBadFilesAndArguments) {
     const std::string module = writeFile("args.mod", song().build());
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {},
-             {"play", module},
+             {"fly", module},
+             {"play", module, "--ticks", "3"},
+             {"play", module, "--once", "--from", "1"},
+             {"play", module, "--from", "65536"},
              {"render", module, "--ticks", "3"},
              {"render", module, "--raw", "x"},
              {"trace", module, "--ticks", "-1"},

@@ -16,9 +16,10 @@
 #include "music/module.h"
 #include "music/song_length.h"
 #include "music/voice_trace.h"
+#include "songtext/song_text.h"
 #include "tools/common/command_line.h"
 #include "tools/common/files.h"
-#include "songtext/song_text.h"
+#include "tools/zq-module/play.h"
 
 using namespace audio;
 using namespace music;
@@ -28,11 +29,13 @@ namespace {
 constexpr const char* TOOL = "zq-module";
 constexpr const char* USAGE =
     "Usage: zq-module info FILE\n"
-    "   or: zq-module render FILE --ticks N [--mono] (--raw OUT | --wav OUT)\n"
-    "   or: zq-module trace FILE --ticks N\n"
+    "   or: zq-module render FILE --ticks N [--mono] [--from STEP] (--raw OUT | --wav OUT)\n"
+    "   or: zq-module trace FILE --ticks N [--from STEP]\n"
     "   or: zq-module dump FILE\n"
+    "   or: zq-module play FILE [--from STEP] [--once]\n"
     "\n"
-    "FILE is a module image, or --embedded for the song inside the game.\n"
+    "FILE is a module image, or --embedded for the song inside the game; play also\n"
+    "takes song text (docs/song-format.md), compiled as it starts.\n"
     "  info    title, tag, counts, instruments and the song's length until it loops\n"
     "  render  N ticks of the song as the game mixes them: 882 frames of 8-bit\n"
     "          unsigned PCM at 44,100 Hz per tick, stereo unless --mono; --raw writes\n"
@@ -42,6 +45,14 @@ constexpr const char* USAGE =
     "          T vol V VOLUME | T repeat V BLOCKSTART BLOCKLENGTH HEX\n"
     "  dump    the module as song text (docs/song-format.md), which zq-songc\n"
     "          compiles back into the same bytes\n"
+    "  play    the song on the sound device through the game's own music thread,\n"
+    "          mixer and ring, so it sounds exactly as in the game, with a status\n"
+    "          line: the step, the row, the time and each voice's level. Ctrl+C\n"
+    "          stops it\n"
+    "\n"
+    "Options:\n"
+    "  --from STEP  render, trace and play begin at sequence step STEP\n"
+    "  --once       play stops once the song's loop point has been heard\n"
     "Exit status: 0 done, 1 the file cannot be used, 2 bad arguments.\n";
 
 struct Arguments {
@@ -52,6 +63,9 @@ struct Arguments {
     bool mono = false;
     std::string rawPath;
     std::string wavPath;
+    bool fromGiven = false;
+    std::uint64_t fromStep = 0;
+    bool once = false;
 };
 
 int usageError(std::FILE* err, const std::string& message) {
@@ -69,7 +83,7 @@ int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
     if (argc < 2) return usageError(err, "missing command");
     args.command = argv[1];
     if (args.command != "info" && args.command != "render" && args.command != "trace" &&
-        args.command != "dump") {
+        args.command != "dump" && args.command != "play") {
         return usageError(err, "unknown command '" + args.command + "'");
     }
     if (argc < 3) return usageError(err, "missing FILE");
@@ -85,6 +99,16 @@ int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
                 return usageError(err, std::string("bad tick count '") + text + "'");
             }
             args.ticksGiven = true;
+        } else if (option == "--from" && (args.command == "render" || args.command == "trace" ||
+                                          args.command == "play")) {
+            if (args.fromGiven) return usageError(err, "--from given twice");
+            const char* text = value();
+            if (text == nullptr || !tools::parseUnsigned(text, 10, 65535, args.fromStep))
+                return usageError(err, "--from needs a step number from 0 to 65535");
+            args.fromGiven = true;
+        } else if (option == "--once" && args.command == "play") {
+            if (args.once) return usageError(err, "--once given twice");
+            args.once = true;
         } else if (option == "--mono" && args.command == "render") {
             if (args.mono) return usageError(err, "--mono given twice");
             args.mono = true;
@@ -99,6 +123,8 @@ int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
             return usageError(err, "unexpected argument '" + std::string(option) + "'");
         }
     }
+    if (args.once && args.fromGiven)
+        return usageError(err, "--once plays from the start to the loop point: no --from with it");
     const bool needsTicks = args.command == "render" || args.command == "trace";
     if (needsTicks && !args.ticksGiven) return usageError(err, "missing --ticks N");
     if (args.command == "render" && args.rawPath.empty() && args.wavPath.empty()) {
@@ -119,6 +145,14 @@ struct LoadedModule {
 };
 
 // Loads FILE with every check of an untrusted image; returns 0 or the exit code.
+bool looksLikeModule(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < layout::HEADER_SIZE) return false;
+    const char* tag = reinterpret_cast<const char*>(bytes.data()) + layout::TAG_OFFSET;
+    return std::memcmp(tag, layout::TAG, layout::TAG_SIZE) == 0 ||
+           std::memcmp(tag, layout::REVISION_2_TAG, layout::TAG_SIZE) == 0 ||
+           std::memcmp(tag, layout::UNCOUNTED_TABLES_TAG, 4) == 0;
+}
+
 int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     if (args.file == "--embedded") {
         // A copy, so that the game's own image stays as the build embedded it.
@@ -130,6 +164,15 @@ int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
             return 1;
         }
         loaded.image.assign(bytes.begin(), bytes.end());
+        if (args.command == "play" && !looksLikeModule(loaded.image)) {
+            // Song text: compiled here, as zq-songc would.
+            songtext::SongTextError error;
+            if (!songtext::compileSongText(bytes, loaded.image, error)) {
+                std::fprintf(err, "%s\n",
+                             songtext::describeSongTextError(args.file, error).c_str());
+                return 1;
+            }
+        }
     }
     loaded.original = loaded.image;
     const std::uint32_t size = static_cast<std::uint32_t>(loaded.image.size());
@@ -247,11 +290,16 @@ bool writeWaveHeader(tools::OutputFile& file, int channels, std::uint32_t dataBy
 
 // Builds the replay and the mixer over the loaded module as the game does, without a sound
 // device.
-std::unique_ptr<SongRenderer> startSong(LoadedModule& loaded, bool stereo, std::FILE* err) {
+std::unique_ptr<SongRenderer> startSong(LoadedModule& loaded, bool stereo, std::uint16_t fromStep,
+                                        std::FILE* err) {
     auto song = std::make_unique<SongRenderer>(*loaded.module, stereo ? 1 : 0);
     const int result = song->start();
     if (result != 0) {
         std::fprintf(err, "%s: cannot start the replay (code %d)\n", TOOL, result);
+        return nullptr;
+    }
+    if (!song->getPlayer().startAtStep(fromStep)) {
+        std::fprintf(err, "%s: the song has no step %u\n", TOOL, fromStep);
         return nullptr;
     }
     return song;
@@ -259,7 +307,8 @@ std::unique_ptr<SongRenderer> startSong(LoadedModule& loaded, bool stereo, std::
 
 int render(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     const std::string& path = args.rawPath.empty() ? args.wavPath : args.rawPath;
-    std::unique_ptr<SongRenderer> song = startSong(loaded, !args.mono, err);
+    std::unique_ptr<SongRenderer> song =
+        startSong(loaded, !args.mono, static_cast<std::uint16_t>(args.fromStep), err);
     if (song == nullptr) return 1;
     // The file appears only once every block is in it, and never over the module it is made of.
     tools::OutputFile file;
@@ -285,7 +334,8 @@ int render(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
 }
 
 int trace(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE* err) {
-    std::unique_ptr<SongRenderer> song = startSong(loaded, true, err);
+    std::unique_ptr<SongRenderer> song =
+        startSong(loaded, true, static_cast<std::uint16_t>(args.fromStep), err);
     if (song == nullptr) return 1;
     VoiceTrace voiceTrace(&song->getMixer());
     song->getPlayer().setSink(voiceTrace);
@@ -342,6 +392,14 @@ int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
         code = render(args, loaded, err);
     } else if (args.command == "dump") {
         code = dump(args, loaded, out, err);
+    } else if (args.command == "play") {
+        if (args.fromStep >= loaded.module->getStepCount()) {
+            std::fprintf(err, "%s: the song has no step %llu\n", TOOL,
+                         static_cast<unsigned long long>(args.fromStep));
+            return 1;
+        }
+        code = playModule(*loaded.module, {static_cast<std::uint16_t>(args.fromStep), args.once},
+                          out, err);
     } else {
         code = trace(args, loaded, out, err);
     }

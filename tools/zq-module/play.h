@@ -1,0 +1,19 @@
+// zq-module play: a module played on the sound device through the game's own path: the music
+// thread, the mixer and the sound output's ring.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "music/module.h"
+
+struct PlayOptions {
+    std::uint16_t fromStep = 0; // the sequence step the song begins at
+    bool once = false;          // end at the song's loop point instead of playing on
+};
+
+// Plays the loaded module until Ctrl+C (or SIGTERM), or with `once` until its loop point has
+// been heard, with a status line on `out`: updated in place on a terminal, a plain line twice a
+// second otherwise. Returns the exit code: 0 when it ended as asked, 1 when it could not play
+// (the sound device's backend has said why).
+int playModule(music::Module& module, const PlayOptions& options, std::FILE* out, std::FILE* err);
