@@ -37,6 +37,10 @@ int MusicThread::start() {
 bool MusicThread::step() {
     // A tick of the timer or 10 ms, whichever comes first: the ring's wait sets the real pace.
     waitForSingleObject(timerEvent, TIMER_PERIOD_MS);
+    if (music::Module* next = offeredSong.exchange(nullptr)) {
+        replacedSong.store(&song.getModule());
+        song.changeSong(*next);
+    }
     if (tickLimit != 0 && ticksPlayed >= tickLimit)
         song.silentTick();
     else

@@ -2,6 +2,7 @@
 // order in which they start and stop.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "audio/song_renderer.h"
@@ -48,6 +49,14 @@ class MusicThread final : public WorkerThread {
     void setTickListener(TickListener* listener) { tickListener = listener; }
     void setStartStep(std::uint16_t step) { startStep = step; }
     void setTickLimit(std::uint64_t ticks) { tickLimit = ticks; }
+    // From any thread while the song plays: another loaded module to go on with at the next tick
+    // (false while an earlier offer is still waiting), and the module it replaced, once it has
+    // (null until then; each is handed back once).
+    bool offerSong(music::Module& next) {
+        music::Module* none = nullptr;
+        return offeredSong.compare_exchange_strong(none, &next);
+    }
+    music::Module* takeReplacedSong() { return replacedSong.exchange(nullptr); }
 
     SongRenderer& getSong() { return song; }
     const SoundOutput& getOutput() const { return output; }
@@ -62,6 +71,8 @@ class MusicThread final : public WorkerThread {
     std::uint16_t startStep = 0;
     std::uint64_t tickLimit = 0;
     std::uint64_t ticksPlayed = 0;
+    std::atomic<music::Module*> offeredSong{nullptr};
+    std::atomic<music::Module*> replacedSong{nullptr};
 };
 
 } // namespace audio

@@ -1,12 +1,14 @@
 #include "audio/song_renderer.h"
 
+#include <memory>
+
 namespace audio {
 
 SongRenderer::SongRenderer(music::Module& module, std::uint8_t stereo)
-    : module(module), stereo(stereo), player(module, mixer) {}
+    : module(&module), stereo(stereo), player(module, mixer) {}
 
 int SongRenderer::start() {
-    int loaded = module.load();
+    int loaded = module->load();
     if (loaded != 0) return loaded;
     if (!mixer.start(music::layout::VOICES, stereo)) return 2;
     // In stereo, voices 0 and 3 play on the left and voices 1 and 2 on the right.
@@ -15,6 +17,16 @@ int SongRenderer::start() {
     mixer.setVoicePan(2, 10000);
     mixer.setVoicePan(3, -10000);
     return 0;
+}
+
+void SongRenderer::changeSong(music::Module& next) {
+    const music::SongPlayer::Place place = player.place();
+    for (int voice = 0; voice < music::layout::VOICES; ++voice) mixer.stopVoice(voice);
+    // The player is made anew over the other module; it keeps to the mixer as its sink.
+    std::destroy_at(&player);
+    std::construct_at(&player, next, mixer);
+    player.goOnFrom(place);
+    module = &next;
 }
 
 } // namespace audio

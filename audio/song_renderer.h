@@ -32,12 +32,17 @@ class SongRenderer {
         mixer.mixTick();
     }
 
+    // Plays another song from here on, at the place this one stands (the musician's edit of the
+    // song being heard). The new module must be loaded and outlive the renderer's use of it.
+    void changeSong(music::Module& next);
+
     std::uint8_t isStereo() const { return stereo; }
+    music::Module& getModule() { return *module; }
     music::SongPlayer& getPlayer() { return player; }
     AudioMixer& getMixer() { return mixer; }
 
   private:
-    music::Module& module;
+    music::Module* module;
     std::uint8_t stereo;
     AudioMixer mixer;
     music::SongPlayer player;

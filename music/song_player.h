@@ -73,6 +73,27 @@ class SongPlayer {
         return true;
     }
 
+    // Where the song stands in its time: the step, the row, the tick within the row and the
+    // counters of the tick effects. Another song can go on from the same place.
+    struct Place {
+        std::int32_t row, position;
+        std::int16_t speed, tickCounter;
+        std::uint16_t arpeggioCounter, vibratoIndex;
+    };
+    Place place() const {
+        return {row, position, speed, tickCounter, arpeggioCounter, vibratoIndex};
+    }
+    // Goes on from that place, at the same step (the first, where this song has fewer steps);
+    // the voices start silent and take their next notes from the rows to come.
+    void goOnFrom(const Place& from) {
+        row = from.row;
+        position = from.position < module.getStepCount() ? from.position : 0;
+        speed = from.speed;
+        tickCounter = from.tickCounter;
+        arpeggioCounter = from.arpeggioCounter;
+        vibratoIndex = from.vibratoIndex;
+    }
+
     void tick();
     void runTickEffects();
     void decodeRow();

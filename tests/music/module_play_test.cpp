@@ -1,6 +1,8 @@
 // zq-module play, run as a musician runs it, on SDL's disk driver: the bytes that reach the
 // device must be the offline render of the same song, unbroken.
+#include "audio/song_renderer.h"
 #include "music/song_length.h"
+#include "songtext/song_text.h"
 #include "tests/music/replay_fixture.h"
 #include "tests/support/files.h"
 
@@ -146,6 +148,85 @@ TEST(ModulePlay, OnceEndsWhenTheLoopPointHasBeenHeard) {
     const std::size_t end = firstSound(played) - firstSound(rendered) + rendered.size();
     EXPECT_EQ(played.find_first_not_of('\x80', end), std::string::npos);
     std::remove(module.c_str());
+}
+
+// The bytes of a song that plays `before` for `swapTick` ticks and then, from the same place,
+// `after`: what --watch must play when the file changes.
+std::string renderWithSwap(std::vector<std::uint8_t> before, std::vector<std::uint8_t> after,
+                           std::size_t swapTick, std::size_t ticks) {
+    music::Module first(before.data());
+    music::Module second(after.data());
+    EXPECT_EQ(second.load(), 0);
+    audio::SongRenderer song(first, 1);
+    EXPECT_EQ(song.start(), 0);
+    std::string bytes;
+    for (std::size_t tick = 0; tick < ticks; ++tick) {
+        if (tick == swapTick) song.changeSong(second);
+        song.tick();
+        const std::uint8_t* block = song.getMixer().getMixBuffer();
+        bytes.append(reinterpret_cast<const char*>(block), song.getMixer().getBlockBytes());
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> compile(const std::string& text) {
+    std::vector<std::uint8_t> image;
+    songtext::SongTextError error;
+    EXPECT_TRUE(songtext::compileSongText(text, image, error)) << error.message;
+    return image;
+}
+
+TEST(ModulePlay, WatchGoesOnWithEachEditThatCompilesAtATickBoundary) {
+    const std::string original = test_files::readFile(ZQ_SOURCE_DIR "/assets/song/song.txt");
+    std::string softer = original;
+    const std::string pad = "table pad_triangle  = triangle period 32 amplitude 120";
+    ASSERT_NE(softer.find(pad), std::string::npos);
+    softer.replace(softer.find(pad), pad.size(),
+                   "table pad_triangle  = triangle period 32 amplitude 60");
+    const std::string song = temp("watched.txt");
+    std::ofstream(song) << original;
+
+    Playing playing = startPlaying("'" + song + "' --watch");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::ofstream(song) << softer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // An edit that does not compile: the softer song plays on, and the place is shown.
+    std::ofstream(song) << softer << "bogus\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    kill(playing.pid, SIGINT);
+    ASSERT_EQ(waitForEnd(playing, std::chrono::milliseconds(2000)), 0);
+    const std::size_t lines = std::count(softer.begin(), softer.end(), '\n');
+    EXPECT_NE(
+        test_files::readFile(playing.out).find(song + ":" + std::to_string(lines + 1) + ":1: "),
+        std::string::npos)
+        << test_files::readFile(playing.out);
+
+    // Line the played bytes up with the song's ticks, and find where they leave the original.
+    const std::vector<std::uint8_t> before = compile(original);
+    const std::vector<std::uint8_t> after = compile(softer);
+    const std::string played = test_files::readFile(playing.audio);
+    const std::string unchanged = renderWithSwap(before, before, 0, 300);
+    ASSERT_GE(firstSound(played), firstSound(unchanged));
+    const std::string heard = played.substr(firstSound(played) - firstSound(unchanged));
+    constexpr std::size_t BLOCK = 1764;
+    const std::size_t ticks = std::min<std::size_t>(heard.size() / BLOCK, 300);
+    ASSERT_GT(ticks, 150u);
+    std::size_t firstChanged = 0;
+    while (firstChanged < ticks &&
+           heard.compare(firstChanged * BLOCK, BLOCK, unchanged, firstChanged * BLOCK, BLOCK) == 0)
+        ++firstChanged;
+    ASSERT_LT(firstChanged, ticks) << "the edit was never heard";
+    ASSERT_GT(firstChanged, 20u) << "the original was not heard first";
+    // Some tick at or a little before that is where the softer song took over, the rest of the
+    // way unbroken: a swap's first ticks can sound as the old song's did.
+    bool explained = false;
+    for (std::size_t swap = firstChanged; swap + 30 > firstChanged && swap > 0 && !explained;
+         --swap) {
+        const std::string expected = renderWithSwap(before, after, swap, ticks);
+        explained = heard.compare(0, ticks * BLOCK, expected) == 0;
+    }
+    EXPECT_TRUE(explained) << "from tick " << firstChanged
+                           << " the bytes are not the softer song going on from a tick boundary";
 }
 
 TEST(ModulePlay, WhatCannotPlayIsOneLineAndAFailure) {

@@ -32,7 +32,7 @@ constexpr const char* USAGE =
     "   or: zq-module render FILE --ticks N [--mono] [--from STEP] (--raw OUT | --wav OUT)\n"
     "   or: zq-module trace FILE --ticks N [--from STEP]\n"
     "   or: zq-module dump FILE\n"
-    "   or: zq-module play FILE [--from STEP] [--once]\n"
+    "   or: zq-module play FILE [--from STEP] [--once] [--watch]\n"
     "\n"
     "FILE is a module image, or --embedded for the song inside the game; play also\n"
     "takes song text (docs/song-format.md), compiled as it starts.\n"
@@ -53,6 +53,9 @@ constexpr const char* USAGE =
     "Options:\n"
     "  --from STEP  render, trace and play begin at sequence step STEP\n"
     "  --once       play stops once the song's loop point has been heard\n"
+    "  --watch      play compiles FILE again whenever it changes and goes on from the\n"
+    "               same place with the new song; a text that does not compile leaves\n"
+    "               the old song playing and shows FILE:LINE:COLUMN on the status line\n"
     "Exit status: 0 done, 1 the file cannot be used, 2 bad arguments.\n";
 
 struct Arguments {
@@ -66,6 +69,7 @@ struct Arguments {
     bool fromGiven = false;
     std::uint64_t fromStep = 0;
     bool once = false;
+    bool watch = false;
 };
 
 int usageError(std::FILE* err, const std::string& message) {
@@ -106,6 +110,9 @@ int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
             if (text == nullptr || !tools::parseUnsigned(text, 10, 65535, args.fromStep))
                 return usageError(err, "--from needs a step number from 0 to 65535");
             args.fromGiven = true;
+        } else if (option == "--watch" && args.command == "play") {
+            if (args.watch) return usageError(err, "--watch given twice");
+            args.watch = true;
         } else if (option == "--once" && args.command == "play") {
             if (args.once) return usageError(err, "--once given twice");
             args.once = true;
@@ -123,6 +130,8 @@ int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
             return usageError(err, "unexpected argument '" + std::string(option) + "'");
         }
     }
+    if (args.watch && args.file == "--embedded")
+        return usageError(err, "--watch needs a file to watch, not --embedded");
     if (args.once && args.fromGiven)
         return usageError(err, "--once plays from the start to the loop point: no --from with it");
     const bool needsTicks = args.command == "render" || args.command == "trace";
@@ -153,25 +162,32 @@ bool looksLikeModule(const std::vector<std::uint8_t>& bytes) {
            std::memcmp(tag, layout::UNCOUNTED_TABLES_TAG, 4) == 0;
 }
 
+// Reads a module file, or, where song text is taken, compiles a file that is not a module as song
+// text, as zq-songc would. On failure `why` is the whole line to show.
+bool readSong(const std::string& path, bool textTaken, std::vector<std::uint8_t>& image,
+              std::string& why) {
+    std::string bytes;
+    if (!tools::readFile(path.c_str(), layout::MAX_IMAGE_SIZE, "a module", bytes, why)) {
+        why = std::string(TOOL) + ": " + why;
+        return false;
+    }
+    image.assign(bytes.begin(), bytes.end());
+    if (!textTaken || looksLikeModule(image)) return true;
+    songtext::SongTextError error;
+    if (songtext::compileSongText(bytes, image, error)) return true;
+    why = songtext::describeSongTextError(path, error);
+    return false;
+}
+
 int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     if (args.file == "--embedded") {
         // A copy, so that the game's own image stays as the build embedded it.
         loaded.image.assign(SONG_IMAGE, SONG_IMAGE + SONG_IMAGE_SIZE);
     } else {
-        std::string bytes, why;
-        if (!tools::readFile(args.file.c_str(), layout::MAX_IMAGE_SIZE, "a module", bytes, why)) {
-            std::fprintf(err, "%s: %s\n", TOOL, why.c_str());
+        std::string why;
+        if (!readSong(args.file, args.command == "play", loaded.image, why)) {
+            std::fprintf(err, "%s\n", why.c_str());
             return 1;
-        }
-        loaded.image.assign(bytes.begin(), bytes.end());
-        if (args.command == "play" && !looksLikeModule(loaded.image)) {
-            // Song text: compiled here, as zq-songc would.
-            songtext::SongTextError error;
-            if (!songtext::compileSongText(bytes, loaded.image, error)) {
-                std::fprintf(err, "%s\n",
-                             songtext::describeSongTextError(args.file, error).c_str());
-                return 1;
-            }
         }
     }
     loaded.original = loaded.image;
@@ -398,8 +414,16 @@ int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
                          static_cast<unsigned long long>(args.fromStep));
             return 1;
         }
-        code = playModule(*loaded.module, {static_cast<std::uint16_t>(args.fromStep), args.once},
-                          out, err);
+        PlayOptions options;
+        options.fromStep = static_cast<std::uint16_t>(args.fromStep);
+        options.once = args.once;
+        if (args.watch) {
+            options.watchPath = args.file.c_str();
+            options.reload = [&args](std::vector<std::uint8_t>& image, std::string& why) {
+                return readSong(args.file, true, image, why);
+            };
+        }
+        code = playModule(*loaded.module, options, out, err);
     } else {
         code = trace(args, loaded, out, err);
     }

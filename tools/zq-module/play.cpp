@@ -8,13 +8,87 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
 std::atomic<bool> stopAsked{false};
+
+// A song made from the watched file, kept until the music thread has let go of it.
+struct WatchedSong {
+    std::vector<std::uint8_t> image;
+    std::unique_ptr<music::Module> module;
+};
+
+// What identifies a version of the file: its size and time of change, in nanoseconds.
+std::pair<long long, long long> fileVersion(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return {-1, -1};
+    return {static_cast<long long>(info.st_size),
+            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+// Watches the file and hands each version that loads to the music thread.
+class Watcher {
+  public:
+    Watcher(const PlayOptions& options, audio::MusicThread& thread)
+        : options(options), thread(thread), version(fileVersion(options.watchPath)) {}
+
+    // Called a few times a second on the main thread. Returns true when the status line's
+    // message changed.
+    bool poll() {
+        // The thread hands back the song it replaced: it is ours to free, unless it is the
+        // song the tool started with.
+        if (music::Module* replaced = thread.takeReplacedSong()) {
+            std::erase_if(songs, [replaced](const std::unique_ptr<WatchedSong>& song) {
+                return song->module.get() == replaced;
+            });
+        }
+        if (waiting != nullptr) {
+            if (thread.offerSong(*waiting->module)) waiting = nullptr;
+            return false;
+        }
+        const auto now = fileVersion(options.watchPath);
+        if (now == version) return false;
+        version = now;
+        auto song = std::make_unique<WatchedSong>();
+        std::string why;
+        if (!options.reload(song->image, why)) return show(why);
+        song->image.reserve(song->image.size() + 1);
+        song->module = std::make_unique<music::Module>(song->image.data());
+        music::ModuleProblem problem;
+        if (song->module->loadChecked(static_cast<std::uint32_t>(song->image.size()), problem) !=
+            music::Module::LOAD_OK)
+            return show(std::string(options.watchPath) + ": not a module: " + problem.message);
+        waiting = song.get();
+        songs.push_back(std::move(song));
+        if (thread.offerSong(*waiting->module)) waiting = nullptr;
+        return show("");
+    }
+
+    const std::string& message() const { return shown; }
+
+  private:
+    bool show(const std::string& message) {
+        const bool changed = message != shown;
+        shown = message;
+        return changed;
+    }
+
+    const PlayOptions& options;
+    audio::MusicThread& thread;
+    std::pair<long long, long long> version;
+    std::vector<std::unique_ptr<WatchedSong>> songs;
+    WatchedSong* waiting = nullptr; // made, but not yet taken by the thread
+    std::string shown;
+};
 
 void askToStop(int) {
     stopAsked.store(true);
@@ -95,11 +169,20 @@ int playModule(music::Module& module, const PlayOptions& options, std::FILE* out
     const bool terminal = isatty(fileno(out)) != 0;
     const auto interval = std::chrono::milliseconds(terminal ? 100 : 500);
     auto nextStatus = std::chrono::steady_clock::now();
+    auto nextLook = nextStatus;
+    std::optional<Watcher> watcher;
+    if (options.watchPath != nullptr) watcher.emplace(options, thread);
     while (!stopAsked.load()) {
         if (options.once && status.ticks.load() >= playedOut) break;
         const auto now = std::chrono::steady_clock::now();
-        if (now >= nextStatus) {
-            const std::string line = describe(status, module.getStepCount());
+        bool news = false;
+        if (watcher && now >= nextLook) {
+            news = watcher->poll();
+            nextLook = now + std::chrono::milliseconds(100);
+        }
+        if (now >= nextStatus || news) {
+            std::string line = describe(status, module.getStepCount());
+            if (watcher && !watcher->message().empty()) line += "  " + watcher->message();
             // On a terminal the line is rewritten in place, its old end cleared.
             std::fprintf(out, terminal ? "\r%s\033[K" : "%s\n", line.c_str());
             std::fflush(out);
