@@ -4,6 +4,7 @@
 #include "game/game.h"
 #include "platform/platform.h"
 
+#include "tests/platform/sdl_test_support.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -16,18 +17,6 @@ namespace {
 
 LResult ignoreMessages(WindowHandle, unsigned, WParam, LParam) {
     return 0;
-}
-
-SDL_Joystick* plugInPad() {
-    SDL_VirtualJoystickDesc description;
-    SDL_zero(description);
-    description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    description.naxes = SDL_CONTROLLER_AXIS_MAX;
-    description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    description.name = "virtual pad";
-    int device = SDL_JoystickAttachVirtualEx(&description);
-    return device < 0 ? nullptr : SDL_JoystickOpen(device);
 }
 
 void unplugPad(SDL_Joystick* joystick) {
@@ -55,13 +44,7 @@ class PadPlay : public ::testing::Test {
         SDL_TimerID quiet = 0;
         auto armQuiet = [&quiet] {
             if (quiet != 0) SDL_RemoveTimer(quiet);
-            quiet = SDL_AddTimer(
-                200,
-                [](Uint32, void*) -> Uint32 {
-                    postQuitMessage(0);
-                    return 0;
-                },
-                nullptr);
+            quiet = sdl_test::quitAfter(200, 0);
         };
         armQuiet();
         Message message;
@@ -81,8 +64,8 @@ class PadPlay : public ::testing::Test {
 };
 
 TEST_F(PadPlay, TwoPadsStartAGameMoveFireAndEndIt) {
-    SDL_Joystick* first = plugInPad();
-    SDL_Joystick* second = plugInPad();
+    SDL_Joystick* first = sdl_test::plugInVirtualPad();
+    SDL_Joystick* second = sdl_test::plugInVirtualPad();
     ASSERT_NE(first, nullptr) << SDL_GetError();
     ASSERT_NE(second, nullptr) << SDL_GetError();
     deliverMessages();

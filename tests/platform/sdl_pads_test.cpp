@@ -2,6 +2,7 @@
 // plugging in, pressing and unplugging each reach the message loop as pad-state messages.
 #include "platform/platform.h"
 
+#include "tests/platform/sdl_test_support.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -22,16 +23,7 @@ struct VirtualPad {
     SDL_Joystick* joystick = nullptr;
 
     bool attach() {
-        SDL_VirtualJoystickDesc description;
-        SDL_zero(description);
-        description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        description.naxes = SDL_CONTROLLER_AXIS_MAX;
-        description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        description.name = "virtual pad";
-        device = SDL_JoystickAttachVirtualEx(&description);
-        if (device < 0) return false;
-        joystick = SDL_JoystickOpen(device);
+        joystick = sdl_test::plugInVirtualPad(&device);
         return joystick != nullptr;
     }
     void press(SDL_GameControllerButton button, bool down) {
@@ -76,13 +68,7 @@ class SdlPads : public ::testing::Test {
     // The next pad-state message the loop hands out; a watchdog ends the wait after 5 seconds
     // with a message of no pad.
     Message nextPadMessage() {
-        SDL_TimerID watchdog = SDL_AddTimer(
-            5000,
-            [](Uint32, void*) -> Uint32 {
-                postQuitMessage(99);
-                return 0;
-            },
-            nullptr);
+        SDL_TimerID watchdog = sdl_test::quitAfter(5000, 99);
         Message message;
         bool found = false;
         while (getMessage(message)) {

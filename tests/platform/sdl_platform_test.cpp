@@ -1,6 +1,7 @@
 // The SDL backend's own rules, on SDL's dummy video driver: no display needed.
 #include "platform/platform.h"
 
+#include "tests/platform/sdl_test_support.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -25,13 +26,7 @@ class SdlPlatform : public ::testing::Test {
 
     // The quit code the message loop ends with; a watchdog posts 99 if it would not end.
     WParam quitCodeOfNextLoop() {
-        SDL_TimerID watchdog = SDL_AddTimer(
-            5000,
-            [](Uint32, void*) -> Uint32 {
-                postQuitMessage(99);
-                return 0;
-            },
-            nullptr);
+        SDL_TimerID watchdog = sdl_test::quitAfter(5000, 99);
         Message message;
         while (getMessage(message)) {
         }
