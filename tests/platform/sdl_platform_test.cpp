@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -57,6 +60,37 @@ TEST_F(SdlPlatform, ASignalWithoutAQueueEndsTheNextMessageLoopAtOnce) {
     SDL_Delay(100); // the watcher takes the signal on its own thread
     ASSERT_TRUE(registerClass(windowClass));
     EXPECT_EQ(quitCodeOfNextLoop(), 0u);
+}
+
+TEST_F(SdlPlatform, ASoundDeviceThatGoesAwayIsToldOnceOnStderr) {
+    // What the backend says goes to a file for the test to read.
+    std::FILE* said = std::tmpfile();
+    ASSERT_NE(said, nullptr);
+    std::fflush(stderr);
+    const int savedStderr = dup(2);
+    dup2(fileno(said), 2);
+
+    SDL_Event removed;
+    SDL_zero(removed);
+    removed.type = SDL_AUDIODEVICEREMOVED;
+    removed.adevice.iscapture = 0;
+    SDL_PushEvent(&removed);
+    SDL_PushEvent(&removed);
+    removed.adevice.iscapture = 1; // a microphone going away is no news to the game
+    SDL_PushEvent(&removed);
+    postQuitMessage(0);
+    const WParam code = quitCodeOfNextLoop();
+
+    std::fflush(stderr);
+    dup2(savedStderr, 2);
+    close(savedStderr);
+    std::string text(4096, '\0');
+    std::rewind(said);
+    text.resize(std::fread(text.data(), 1, text.size(), said));
+    std::fclose(said);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(text, std::string(program_invocation_short_name) +
+                        ": the sound device went away; the game plays on without music\n");
 }
 
 } // namespace
