@@ -1,11 +1,11 @@
 #include "app/song_file.h"
 
-#include "music/module_layout.h"
 #include "songtext/song_text.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace app {
 
@@ -13,15 +13,6 @@ namespace {
 
 // A song text is far smaller than this; a module cannot be larger than MAX_IMAGE_SIZE.
 constexpr std::size_t SONG_FILE_LIMIT = 16u << 20;
-
-bool isModuleImage(const std::vector<std::uint8_t>& bytes) {
-    using namespace music::layout;
-    if (bytes.size() < HEADER_SIZE) return false;
-    const char* tag = reinterpret_cast<const char*>(bytes.data()) + TAG_OFFSET;
-    return std::memcmp(tag, TAG, TAG_SIZE) == 0 ||
-           std::memcmp(tag, REVISION_2_TAG, TAG_SIZE) == 0 ||
-           std::memcmp(tag, UNCOUNTED_TABLES_TAG, 4) == 0;
-}
 
 } // namespace
 
@@ -63,17 +54,8 @@ bool readSongFile(const char* path, std::vector<std::uint8_t>& image, std::strin
         why = std::string(path) + " is larger than any song";
         return false;
     }
-    if (isModuleImage(bytes)) {
-        image = std::move(bytes);
-        return true;
-    }
-    songtext::SongTextError error;
-    const std::string text(bytes.begin(), bytes.end());
-    if (!songtext::compileSongText(text, image, error)) {
-        why = songtext::describeSongTextError(path, error);
-        return false;
-    }
-    return true;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return songtext::songFileImage(text, path, image, why);
 }
 
 } // namespace app

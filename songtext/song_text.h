@@ -25,6 +25,12 @@ std::string describeSongTextError(std::string_view fileName, const SongTextError
 // fault in `error` when the text is not a valid song; `image` is then left empty.
 bool compileSongText(std::string_view text, std::vector<std::uint8_t>& image, SongTextError& error);
 
+// A song file's bytes as a module image: a module (of any revision) as it is, anything else
+// compiled as song text. False with `why` set to "FILE:LINE:COLUMN: ..." when the text does not
+// compile; `image` is then left empty.
+bool songFileImage(std::string_view bytes, std::string_view fileName,
+                   std::vector<std::uint8_t>& image, std::string& why);
+
 // Writes a module image as song text. Images of the older revisions ("V.2", "VRQT") are
 // written as the current revision they load as. Bytes after the end of the last sample are
 // not part of the module and are not written. Returns false with a reason in `problem` when

@@ -79,6 +79,12 @@ void describeBox(BoxContent& box, const char* text, const char* caption, Message
     box.data.buttons = box.buttons;
 }
 
+// What a box answered: OK for a box without a question, else Yes or No.
+MessageAnswer answerTo(MessageButtons buttons, bool defaultButton) {
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    return defaultButton ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
 // The answer a box gives when a quit ends it before the user does: No for a question (as
 // Escape), OK otherwise.
 MessageAnswer answerWhenEnded(MessageButtons buttons) {
@@ -311,10 +317,8 @@ MessageAnswer messageBox(const char* text, const char* caption, MessageButtons b
         if (answer[0] == ANSWER_FAILED) {
             reportBoxFailure(text, caption, answer.c_str() + 1);
             result = MessageAnswer::Failed;
-        } else if (buttons == MessageButtons::Ok) {
-            result = MessageAnswer::Ok;
         } else {
-            result = answer[0] == ANSWER_YES ? MessageAnswer::Yes : MessageAnswer::No;
+            result = answerTo(buttons, answer[0] == ANSWER_YES);
         }
     } else {
         // No box process: show the box from this process instead.
@@ -324,10 +328,8 @@ MessageAnswer messageBox(const char* text, const char* caption, MessageButtons b
         if (showBoxInProcess(box.data, pressed, quitAsked, quitEvent) != 0) {
             reportBoxFailure(text, caption, sdl::describeVideoFailure());
             result = MessageAnswer::Failed;
-        } else if (buttons == MessageButtons::Ok) {
-            result = MessageAnswer::Ok;
         } else {
-            result = pressed == 1 ? MessageAnswer::Yes : MessageAnswer::No;
+            result = answerTo(buttons, pressed == 1);
         }
     }
     if (quitAsked) SDL_PushEvent(&quitEvent); // the main loop ends on it

@@ -208,11 +208,6 @@ bool writeFile(const char* path, const void* bytes, std::size_t size,
     return file.commit(why);
 }
 
-bool finishStandardOutput() {
-    bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-    return ok;
-}
-
 std::string printable(const std::string& text) {
     static const char HEX[] = "0123456789abcdef";
     std::string shown;

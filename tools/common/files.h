@@ -57,9 +57,6 @@ class OutputFile {
 bool writeFile(const char* path, const void* bytes, std::size_t size,
                const std::vector<const char*>& inputs, std::string& why);
 
-// Flushes standard output and tells whether everything written to it arrived.
-bool finishStandardOutput();
-
 // Shows text from a file in a message: bytes that are not printable (a NUL among them) become
 // \xNN escapes, so the message reads to its end.
 std::string printable(const std::string& text);

@@ -154,14 +154,6 @@ struct LoadedModule {
 };
 
 // Loads FILE with every check of an untrusted image; returns 0 or the exit code.
-bool looksLikeModule(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() < layout::HEADER_SIZE) return false;
-    const char* tag = reinterpret_cast<const char*>(bytes.data()) + layout::TAG_OFFSET;
-    return std::memcmp(tag, layout::TAG, layout::TAG_SIZE) == 0 ||
-           std::memcmp(tag, layout::REVISION_2_TAG, layout::TAG_SIZE) == 0 ||
-           std::memcmp(tag, layout::UNCOUNTED_TABLES_TAG, 4) == 0;
-}
-
 // Reads a module file, or, where song text is taken, compiles a file that is not a module as song
 // text, as zq-songc would. On failure `why` is the whole line to show.
 bool readSong(const std::string& path, bool textTaken, std::vector<std::uint8_t>& image,
@@ -171,12 +163,9 @@ bool readSong(const std::string& path, bool textTaken, std::vector<std::uint8_t>
         why = std::string(TOOL) + ": " + why;
         return false;
     }
+    if (textTaken) return songtext::songFileImage(bytes, path, image, why);
     image.assign(bytes.begin(), bytes.end());
-    if (!textTaken || looksLikeModule(image)) return true;
-    songtext::SongTextError error;
-    if (songtext::compileSongText(bytes, image, error)) return true;
-    why = songtext::describeSongTextError(path, error);
-    return false;
+    return true;
 }
 
 int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
