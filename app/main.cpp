@@ -14,6 +14,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!app::parseProgramArguments(__argc, __argv, options, error)) options = {};
     return app::programMain(options);
 }
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+int main(int argc, char** argv) {
+    // A page has no command line to complain on: what it does not know is ignored.
+    app::ProgramOptions options;
+    std::string error;
+    if (!app::parseProgramArguments(argc, argv, options, error)) options = {};
+    // The program's end is the page's to show; ending here also ends the program's threads.
+    emscripten_force_exit(app::programMain(options));
+    return 0;
+}
 #else
 int main(int argc, char** argv) {
     app::ProgramOptions options;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -65,9 +66,22 @@ std::uint32_t plainEnd(const MixerVoice& voice) {
     return loopEnd <= UINT16_MAX ? loopEnd : 0;
 }
 
+// A double's bits and back (std::bit_cast, which not every standard library here has yet).
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double doubleOf(std::uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 // The exponent of the lowest set bit of a positive finite double.
 int lowestBitExponent(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint64_t bits = bitsOf(value);
     const auto biasedExponent = static_cast<int>(bits >> 52);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     if (biasedExponent == 0) return -1074 + std::countr_zero(fraction);
@@ -76,7 +90,7 @@ int lowestBitExponent(double value) {
 
 // 2^exponent, for exponents of normal doubles; multiplying by it is exact.
 double powerOfTwo(int exponent) {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
+    return doubleOf(static_cast<std::uint64_t>(exponent + 1023) << 52);
 }
 
 // The double nearest to a whole number, as a whole number (ties to even, as the hardware does).

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs to build, run and test, when any are missing;
-# with the argument "windows", also those of the Windows cross build and its tests under Wine.
+# with the argument "windows", also those of the Windows cross build and its tests under Wine;
+# with "web", Emscripten for the browser build, and with "web-tests" also the browser its tests
+# drive.
 set -euo pipefail
 
 packages=(
@@ -22,6 +24,14 @@ packages=(
 # into a throwaway PulseAudio server's null sink and record it back with parec.
 if [[ "${1:-}" == windows ]]; then
   packages+=(g++-mingw-w64-x86-64 wine wine64 pulseaudio pulseaudio-utils)
+fi
+
+# The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node.js modules).
+if [[ "${1:-}" == web || "${1:-}" == web-tests ]]; then
+  packages+=(emscripten)
+fi
+if [[ "${1:-}" == web-tests ]]; then
+  packages+=(chromium)
 fi
 
 missing=()

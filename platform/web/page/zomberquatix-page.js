@@ -1,0 +1,272 @@
+// The page around the game: the canvas, the message-box dialog, the lines that say what went
+// wrong, and the sound output. The program calls in through Module.zq.
+"use strict";
+
+var Module = (function () {
+  const canvas = document.getElementById("canvas");
+  const dialog = document.getElementById("dialog");
+  const notes = document.getElementById("notes");
+  const said = new Set();
+
+  function say(line) {
+    if (said.has(line)) return;
+    said.add(line);
+    const paragraph = document.createElement("p");
+    paragraph.textContent = line;
+    notes.appendChild(paragraph);
+  }
+
+  // Answers as the program numbers them.
+  const FAILED = 0, OK = 1, YES = 2, NO = 3;
+
+  let fullscreenRequest = null;
+  let wakeUp = null;
+
+  // The sound output: an audio worklet playing the program's byte ring from shared memory.
+  const sound = {
+    context: null,
+    node: null,
+    control: 0,
+    workletReady: null,
+    blockedTold: false,
+    failed: false,
+
+    // Made in the key press or click that answers the start-up question where possible, since
+    // a browser lets only such a context start at once.
+    makeContext() {
+      if (this.context !== null || this.failed) return this.context !== null;
+      if (typeof AudioWorkletNode === "undefined" || typeof AudioContext === "undefined") {
+        this.failed = true;
+        say("This browser has no audio worklets, so the game plays without music.");
+        return false;
+      }
+      try {
+        this.context = new AudioContext({ sampleRate: 44100, latencyHint: "interactive" });
+      } catch (error) {
+        this.failed = true;
+        say("The browser gave the game no sound output (" + error.message + "); it plays without music.");
+        return false;
+      }
+      return true;
+    },
+
+    open() {
+      if (!this.makeContext()) return false;
+      this.workletReady = this.context.audioWorklet.addModule("ring-player.js");
+      this.workletReady.catch(() => say("The sound player did not load; the game plays without music."));
+      return true;
+    },
+
+    attach(control) {
+      this.control = control;
+      this.workletReady.then(() => {
+        if (this.context === null) return;
+        this.node = new AudioWorkletNode(this.context, "zq-ring-player",
+          { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
+        this.node.port.postMessage({ memory: Module.wasmMemory.buffer, control: control });
+        this.node.connect(this.context.destination);
+      }, () => {});
+    },
+
+    detach() {
+      if (this.node === null) return;
+      this.node.port.postMessage({ detach: true });
+      this.node.disconnect();
+      this.node = null;
+    },
+
+    close() {
+      this.detach();
+      if (this.context !== null) {
+        this.context.close();
+        this.context = null;
+      }
+    },
+
+    // Browsers start sound only after a key press or click (Escape does not count); asked again
+    // on each until it runs. Only a refusal right after one is the browser keeping it off.
+    resume() {
+      const context = this.context;
+      if (context === null || context.state !== "suspended") return;
+      context.resume();
+      const activation = navigator.userActivation;
+      if (activation !== undefined && !activation.isActive) return;
+      setTimeout(() => {
+        if (this.context === context && context.state !== "running" && !this.blockedTold) {
+          this.blockedTold = true;
+          say("The browser keeps the sound off; the game plays on without music.");
+        }
+      }, 1000);
+    },
+
+    // What the worklet has taken from the ring, for the tests.
+    stats() {
+      if (this.control === 0) return null;
+      const words = new Int32Array(Module.wasmMemory.buffer, this.control, 12);
+      return {
+        state: this.context === null ? "closed" : this.context.state,
+        taken: words[6] >>> 0,
+        underruns: words[8],
+        leadingSilence: words[9],
+        soundHash: words[10] >>> 0,
+        soundBytes: words[11] >>> 0,
+      };
+    },
+  };
+
+  const zq = {
+    say: say,
+    sound: sound,
+    frameTimes: [],
+    exitCode: null,
+    waiting: 0,
+
+    showCanvas(title) {
+      document.title = title;
+      canvas.classList.add("shown");
+    },
+    hideCanvas() {
+      canvas.classList.remove("shown");
+    },
+    focusCanvas() {
+      canvas.focus();
+    },
+    showCursor(show) {
+      canvas.classList.toggle("no-cursor", !show);
+    },
+
+    frameShown() {
+      if (zq.frameTimes.length < 100000) zq.frameTimes.push(performance.now());
+    },
+
+    // The message loop's wait: ends after the time or at the next event.
+    waitForEvent(milliseconds) {
+      zq.waiting++;
+      return new Promise((resolve) => {
+        const done = () => {
+          clearTimeout(timer);
+          wakeUp = null;
+          zq.waiting--;
+          resolve();
+        };
+        const timer = setTimeout(done, Math.max(0, milliseconds));
+        wakeUp = done;
+      });
+    },
+    wake() {
+      if (wakeUp !== null) wakeUp();
+    },
+
+    // A message box as a dialog over the canvas. Return chooses the first button, Escape the
+    // last; the buttons can be clicked.
+    ask(text, caption, yesNo, icon, asksFullscreen) {
+      return new Promise((resolve) => {
+        document.getElementById("dialog-caption").textContent = caption;
+        document.getElementById("dialog-text").textContent = text;
+        const row = document.getElementById("dialog-buttons");
+        row.textContent = "";
+        const choices = yesNo ? [["Yes", YES], ["No", NO]] : [["OK", OK]];
+        const buttons = choices.map(([label, answer]) => {
+          const button = document.createElement("button");
+          button.type = "button";
+          button.textContent = label;
+          button.addEventListener("click", () => answerWith(answer));
+          row.appendChild(button);
+          return button;
+        });
+
+        function onKey(event) {
+          // The dialog is modal: the game sees no key while it is up.
+          event.stopImmediatePropagation();
+          if (event.type !== "keydown") return;
+          if (event.key === "Enter") {
+            event.preventDefault();
+            const focused = buttons.indexOf(document.activeElement);
+            answerWith(choices[focused >= 0 ? focused : 0][1]);
+          } else if (event.key === "Escape") {
+            event.preventDefault();
+            answerWith(choices[choices.length - 1][1]);
+          } else if (yesNo && (event.key === "y" || event.key === "Y")) {
+            answerWith(YES);
+          } else if (yesNo && (event.key === "n" || event.key === "N")) {
+            answerWith(NO);
+          }
+        }
+
+        function answerWith(answer) {
+          window.removeEventListener("keydown", onKey, true);
+          window.removeEventListener("keyup", onKey, true);
+          dialog.hidden = true;
+          // Full screen is granted only inside the key press or click that asks for it.
+          if (asksFullscreen && answer === YES) {
+            fullscreenRequest = canvas.requestFullscreen
+              ? canvas.requestFullscreen().then(() => true, () => false)
+              : Promise.resolve(false);
+          }
+          sound.makeContext();
+          sound.resume();
+          resolve(answer);
+        }
+
+        window.addEventListener("keydown", onKey, true);
+        window.addEventListener("keyup", onKey, true);
+        dialog.hidden = false;
+        buttons[0].focus();
+      });
+    },
+
+    fullscreenGranted() {
+      const request = fullscreenRequest;
+      fullscreenRequest = null;
+      return request === null ? Promise.resolve(false) : request;
+    },
+    leaveFullscreen() {
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    },
+
+    ended(code) {
+      zq.exitCode = code;
+      zq.hideCanvas();
+      sound.close();
+      document.title = "Zomberquatix";
+      say("The game has ended. Reload the page to play again.");
+    },
+  };
+
+  // The program's end unwinds its stack with an exception of Emscripten's own, which reaches the
+  // page from the wait it returned from; it is no error.
+  window.addEventListener("unhandledrejection", (event) => {
+    if (event.reason && event.reason.name === "ExitStatus") event.preventDefault();
+  });
+
+  window.addEventListener("keydown", () => sound.resume(), true);
+  window.addEventListener("mousedown", () => sound.resume(), true);
+
+  const module = {
+    canvas: canvas,
+    zq: zq,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onExit: (code) => zq.ended(code),
+    onAbort: (what) => {
+      zq.hideCanvas();
+      say("The game stopped with an error: " + what);
+    },
+  };
+
+  // Threads share the program's memory, which browsers allow only to a page served with
+  // cross-origin isolation.
+  if (typeof WebAssembly !== "object") {
+    say("This browser cannot run WebAssembly, which the game is built as.");
+  } else if (!self.crossOriginIsolated) {
+    say("This page needs cross-origin isolation to run: serve it with scripts/serve-web.sh and " +
+        "open http://127.0.0.1:8000/ (a file:// page or a plain web server cannot share memory " +
+        "between the game's threads).");
+  } else {
+    const script = document.createElement("script");
+    script.src = "zomberquatix.js";
+    script.onerror = () => say("The game's script did not load.");
+    document.body.appendChild(script);
+  }
+  return module;
+})();

@@ -1,0 +1,159 @@
+// The message queue in a web browser. The page's script gets its key events only while the
+// program yields to the browser, so the message loop's wait is a yield (Emscripten's Asyncify
+// unwinds the program's stack and rewinds it when the wait ends): it ends at the next frame
+// timer's tick, or at once when an event is queued. Every handler runs on the page's thread.
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/web/web_keys.h"
+#include "platform/web/web_shared.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <deque>
+
+namespace platform {
+
+namespace {
+
+struct FrameTimer {
+    bool armed = false;
+    unsigned id = 0;
+    unsigned period = 0;
+    double due = 0.0; // in the page's milliseconds
+};
+
+constexpr int MAX_TIMERS = 4;
+FrameTimer timers[MAX_TIMERS];
+
+std::deque<Message> queue;
+bool quitPosted = false;
+int quitCode = 0;
+
+// Yields to the browser for at most the time, or until wakeMessageLoop.
+EM_ASYNC_JS(void, yieldToBrowser, (double milliseconds), {
+    await Module.zq.waitForEvent(milliseconds);
+});
+EM_JS(void, wakeMessageLoop, (), { Module.zq.wake(); });
+
+EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
+    unsigned char key = web::virtualKeyFor(event->code, event->key);
+    if (key == 0) return EM_FALSE; // not the game's: the browser does what it does with it
+    bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
+    bool system = web::isSystemKey(event->code, event->altKey != 0);
+    unsigned message =
+        system ? (down ? MSG_SYSKEYDOWN : MSG_SYSKEYUP) : (down ? MSG_KEYDOWN : MSG_KEYUP);
+    LParam lParam = event->repeat ? (1 | (1 << 30)) : 1;
+    web::postToGameWindow(message, key, lParam);
+    return EM_TRUE; // the game's key: no scrolling, no help page, no developer tools
+}
+
+EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    // A hidden page is a minimised window: no frames until it shows again.
+    bool hidden = event->hidden != 0;
+    web::postToGameWindow(MSG_ACTIVATE, makeWParam(hidden ? 0 : 1, hidden ? 1 : 0), 0);
+    return EM_FALSE;
+}
+
+FrameTimer* firstDueTimer(double& due) {
+    FrameTimer* first = nullptr;
+    for (FrameTimer& timer : timers)
+        if (timer.armed && (first == nullptr || timer.due < first->due)) first = &timer;
+    if (first != nullptr) due = first->due;
+    return first;
+}
+
+} // namespace
+
+void web::listenForInput() {
+    const char* target = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(target, nullptr, EM_FALSE, onKey);
+    emscripten_set_keyup_callback(target, nullptr, EM_FALSE, onKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibilityChange);
+}
+
+void web::stopListeningForInput() {
+    const char* target = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(target, nullptr, EM_FALSE, nullptr);
+    emscripten_set_keyup_callback(target, nullptr, EM_FALSE, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+}
+
+void web::postToGameWindow(unsigned message, WParam wParam, LParam lParam) {
+    WindowObject& window = gameWindowObject();
+    if (!window.exists) return;
+    queue.push_back(Message{&window, message, wParam, lParam});
+    wakeMessageLoop();
+}
+
+void web::killAllTimers() {
+    for (FrameTimer& timer : timers) timer = FrameTimer{};
+    queue.clear();
+}
+
+void setTimer(WindowHandle window, unsigned id, unsigned milliseconds) {
+    if (window == nullptr || !window->exists) return;
+    killTimer(window, id);
+    for (FrameTimer& timer : timers) {
+        if (timer.armed) continue;
+        timer.armed = true;
+        timer.id = id;
+        timer.period = milliseconds;
+        timer.due = emscripten_get_now() + milliseconds;
+        return;
+    }
+}
+
+void killTimer(WindowHandle, unsigned id) {
+    for (FrameTimer& timer : timers)
+        if (timer.armed && timer.id == id) timer = FrameTimer{};
+}
+
+void postQuitMessage(int exitCode) {
+    quitPosted = true;
+    quitCode = exitCode;
+    wakeMessageLoop();
+}
+
+bool getMessage(Message& message) {
+    for (;;) {
+        if (!queue.empty()) {
+            message = queue.front();
+            queue.pop_front();
+            return true;
+        }
+        // The quit message comes once the messages posted before it are taken.
+        if (quitPosted) {
+            quitPosted = false;
+            message = Message{nullptr, 0, static_cast<WParam>(quitCode), 0};
+            return false;
+        }
+        double now = emscripten_get_now();
+        double due = 0.0;
+        FrameTimer* timer = firstDueTimer(due);
+        if (timer != nullptr && due <= now) {
+            // A periodic timer ticks once however late it is, as the desktop's timers do.
+            timer->due = now + timer->period;
+            message = Message{&web::gameWindowObject(), MSG_TIMER, timer->id, 0};
+            return true;
+        }
+        yieldToBrowser(timer != nullptr ? due - now : 1000.0);
+    }
+}
+
+void translateMessage(const Message&) {}
+
+LResult dispatchMessage(const Message& message) {
+    if (message.window == nullptr || message.window->procedure == nullptr) return 0;
+    return message.window->procedure(message.window, message.message, message.wParam,
+                                     message.lParam);
+}
+
+LResult defWindowProc(WindowHandle window, unsigned message, WParam wParam, LParam) {
+    if (message == MSG_SYSCOMMAND && wParam == SYSCOMMAND_CLOSE && window != nullptr &&
+        window->procedure != nullptr)
+        return window->procedure(window, MSG_CLOSE, 0, 0);
+    return 0;
+}
+
+} // namespace platform

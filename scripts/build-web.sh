@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the browser game with Debian's Emscripten into build/web/: the page (index.html and its
+# script), the program (zomberquatix.js, .wasm, and .worker.js for its threads) and the sound
+# worklet. scripts/serve-web.sh serves it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh web
+
+# Debian's Emscripten runs its JavaScript tools with Debian's Node modules (acorn among them),
+# which Node looks for only where NODE_PATH says.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+emcmake cmake -S . -B build/web-build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/web-build --target zomberquatix
+
+site=build/web
+mkdir -p "$site"
+for file in zomberquatix.js zomberquatix.wasm zomberquatix.worker.js; do
+  cp build/web-build/app/$file "$site/"
+done
+cp platform/web/page/index.html platform/web/page/zomberquatix-page.js \
+   platform/web/page/ring-player.js "$site/"
+cp assets/icons/zomberquatix-32.png "$site/icon-32.png"
+echo "Wrote $site/; serve it with scripts/serve-web.sh"
