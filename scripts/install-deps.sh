@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs to build, run and test, when any are missing;
-# with the argument "windows", also those of the Windows cross build and its tests under Wine;
-# with "web", Emscripten for the browser build, and with "web-tests" also the browser its tests
-# drive.
+# Installs the Debian packages the project needs to build, run and test, when any are missing.
+# Arguments add more: "windows" those of the Windows cross build and its tests under Wine; "web"
+# Emscripten for the browser build; "web-tests" that and the browser its tests drive.
 set -euo pipefail
 
 packages=(
@@ -22,17 +21,20 @@ packages=(
 
 # The Windows build and its tests under Wine, when asked for: the tests play the game's sound
 # into a throwaway PulseAudio server's null sink and record it back with parec.
-if [[ "${1:-}" == windows ]]; then
-  packages+=(g++-mingw-w64-x86-64 wine wine64 pulseaudio pulseaudio-utils)
-fi
-
-# The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node.js modules).
-if [[ "${1:-}" == web || "${1:-}" == web-tests ]]; then
-  packages+=(emscripten)
-fi
-if [[ "${1:-}" == web-tests ]]; then
-  packages+=(chromium)
-fi
+# The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node.js modules); its
+# tests drive Debian's Chromium from Node.js.
+for extra in "$@"; do
+  case "$extra" in
+    windows) packages+=(g++-mingw-w64-x86-64 wine wine64 pulseaudio pulseaudio-utils) ;;
+    web) packages+=(emscripten) ;;
+    web-tests)
+      packages+=(emscripten chromium nodejs)
+      # Debian's npm only where no Node.js of another origin brought its own.
+      command -v npm >/dev/null || packages+=(npm)
+      ;;
+    *) echo "install-deps: unknown set of packages: $extra" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

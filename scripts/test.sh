@@ -4,11 +4,12 @@
 #   and the threaded ones again under ThreadSanitizer;
 #   end-to-end tests against the Release executable under Xvfb, and against the cross-built
 #   Windows executable under Wine;
+#   the browser build in headless Chromium, played and listened to;
 #   the Debian package made from the Release build, unpacked, validated and its game started;
 #   the module loader's fuzzer over its seed corpus and a short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh windows
+scripts/install-deps.sh windows web-tests
 jobs=$(nproc)
 
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCHMARKS=OFF
@@ -22,12 +23,16 @@ build/tsan/tests/audio/zq_music_thread_tests
 build/tsan/tests/platform/platform_tests
 
 scripts/build-windows.sh
+scripts/build-web.sh
+# The browser tests' driver, at the versions the lock file pins.
+npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
 
 # Tests and benchmarks on explicitly: scripts/play.sh may have configured this build without them.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=ON -DZQ_BENCHMARKS=ON \
-  -DZQ_WINDOWS_GAME="$PWD/build/windows/app/zomberquatix.exe"
+  -DZQ_WINDOWS_GAME="$PWD/build/windows/app/zomberquatix.exe" -DZQ_WEB_BUILD="$PWD/build/web"
 cmake --build build/release -j "$jobs"
 (cd build/release && ctest -L e2e --output-on-failure)
+(cd build/release && ctest -L web --output-on-failure --no-tests=error)
 (cd build/release && ctest -L package --output-on-failure --no-tests=error)
 
 scripts/fuzz.sh

@@ -76,11 +76,10 @@ bool toWindow(const Point& point, const GLfloat* modelView, const GLfloat* proje
 void windowVertex(GLfloat x, GLfloat y, GLfloat depth, const GLint* viewport,
                   const Colour& colour) {
     emitColour(colour);
-    glVertex3f((x - static_cast<GLfloat>(viewport[0])) / static_cast<GLfloat>(viewport[2]) * 2.0f -
-                   1.0f,
-               (y - static_cast<GLfloat>(viewport[1])) / static_cast<GLfloat>(viewport[3]) * 2.0f -
-                   1.0f,
-               depth);
+    glVertex3f(
+        (x - static_cast<GLfloat>(viewport[0])) / static_cast<GLfloat>(viewport[2]) * 2.0f - 1.0f,
+        (y - static_cast<GLfloat>(viewport[1])) / static_cast<GLfloat>(viewport[3]) * 2.0f - 1.0f,
+        depth);
 }
 
 // One segment as two triangles: widened across its minor axis, as desktop OpenGL widens a line
@@ -118,7 +117,7 @@ void drawWideLine() {
 
     glBegin(GL_TRIANGLES);
     int step = lineMode == GL_LINES ? 2 : 1;
-    int segments = lineMode == GL_LINES ? linePointCount / 2
+    int segments = lineMode == GL_LINES       ? linePointCount / 2
                    : lineMode == GL_LINE_LOOP ? linePointCount
                                               : linePointCount - 1;
     for (int segment = 0; segment < segments; ++segment) {
@@ -167,7 +166,8 @@ void end() {
 
 void vertex3f(GLfloat x, GLfloat y, GLfloat z) {
     if (collectingLine) {
-        if (linePointCount < MAX_LINE_POINTS) linePoints[linePointCount++] = Point{x, y, z, currentColour};
+        if (linePointCount < MAX_LINE_POINTS)
+            linePoints[linePointCount++] = Point{x, y, z, currentColour};
         return;
     }
     if (!insidePrimitive) return; // as in OpenGL: a vertex outside a primitive draws nothing
@@ -230,8 +230,8 @@ void perspective(GLdouble fieldOfViewY, GLdouble aspect, GLdouble near, GLdouble
 void lookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX, GLdouble centreY,
             GLdouble centreZ, GLdouble upX, GLdouble upY, GLdouble upZ) {
     GLdouble forward[3] = {centreX - eyeX, centreY - eyeY, centreZ - eyeZ};
-    GLdouble length = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] +
-                                forward[2] * forward[2]);
+    GLdouble length =
+        std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
     if (length == 0.0) return;
     for (GLdouble& component : forward) component /= length;
     GLdouble side[3] = {forward[1] * upZ - forward[2] * upY, forward[2] * upX - forward[0] * upZ,
@@ -250,7 +250,8 @@ void lookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX, GLdou
     }
     matrix[15] = 1.0f;
     glMultMatrixf(matrix);
-    glTranslatef(static_cast<GLfloat>(-eyeX), static_cast<GLfloat>(-eyeY), static_cast<GLfloat>(-eyeZ));
+    glTranslatef(static_cast<GLfloat>(-eyeX), static_cast<GLfloat>(-eyeY),
+                 static_cast<GLfloat>(-eyeZ));
 }
 
 } // namespace platform::webgl

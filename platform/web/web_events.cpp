@@ -31,9 +31,8 @@ bool quitPosted = false;
 int quitCode = 0;
 
 // Yields to the browser for at most the time, or until wakeMessageLoop.
-EM_ASYNC_JS(void, yieldToBrowser, (double milliseconds), {
-    await Module.zq.waitForEvent(milliseconds);
-});
+EM_ASYNC_JS(void, yieldToBrowser, (double milliseconds),
+            { await Module.zq.waitForEvent(milliseconds); });
 EM_JS(void, wakeMessageLoop, (), { Module.zq.wake(); });
 
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {

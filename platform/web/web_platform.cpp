@@ -111,8 +111,8 @@ bool adjustWindowRectEx(Rect&, unsigned, bool, unsigned) {
     return true;
 }
 
-WindowHandle createWindowEx(unsigned, const char* className, const char* title, unsigned, int,
-                            int, int width, int height, InstanceHandle) {
+WindowHandle createWindowEx(unsigned, const char* className, const char* title, unsigned, int, int,
+                            int width, int height, InstanceHandle) {
     if (!windowClass.registered || className == nullptr || windowClass.name != className ||
         gameWindow.exists)
         return nullptr;
@@ -219,8 +219,8 @@ bool makeCurrent(DeviceContext deviceContext, RenderContext renderContext) {
 bool deleteContext(RenderContext renderContext) {
     if (renderContext == nullptr) return false;
     if (currentContext == renderContext) currentContext = nullptr;
-    bool destroyed = emscripten_webgl_destroy_context(renderContext->context) ==
-                     EMSCRIPTEN_RESULT_SUCCESS;
+    bool destroyed =
+        emscripten_webgl_destroy_context(renderContext->context) == EMSCRIPTEN_RESULT_SUCCESS;
     delete renderContext;
     return destroyed;
 }

@@ -34,8 +34,8 @@ struct RingControl {
     std::atomic<std::int32_t> writtenEnd{0};   // the stream position up to which bytes are written
     std::atomic<std::int32_t> underruns{0};    // times the worklet needed bytes not yet written
     std::atomic<std::int32_t> leadingSilence{-1}; // bytes of silence before the first sound
-    std::atomic<std::int32_t> soundHash{0};    // FNV-1a of the bytes from the first sound on
-    std::atomic<std::int32_t> soundBytes{0};   // how many bytes that hash covers
+    std::atomic<std::int32_t> soundHash{0};       // FNV-1a of the bytes from the first sound on
+    std::atomic<std::int32_t> soundBytes{0};      // how many bytes that hash covers
 };
 static_assert(sizeof(RingControl) == 12 * 4, "the worklet reads the control block as 12 words");
 
@@ -142,7 +142,8 @@ SoundResult soundCreateBuffer(SoundDevice device, const SoundBufferDescription& 
         control.playPosition.store(0);
         control.taken.store(0);
         control.writtenEnd.store(0);
-        control.ring.store(static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(created->ring)));
+        control.ring.store(
+            static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(created->ring)));
         control.size.store(static_cast<std::int32_t>(description.bufferBytes));
         control.channels.store(description.format->channels);
         device->stream = created;

@@ -1,0 +1,207 @@
+"""Playing the browser build in headless Chromium: the start-up question, the attract screen, a
+one-player game with a shot, Esc back to the title screens and F12 to the end; the music as the
+sound worklet took it from the ring, against the offline render; and the page's answers when
+WebGL, cross-origin isolation or sound are missing."""
+
+import os
+import statistics
+import sys
+import time
+import unittest
+
+from web_harness import ARTIFACTS, Browser, Server, dialog, fnv1a, notes
+
+from harness import offline_render, playfield_problems, title_shown
+from test_game import is_player_one_ship, is_shot_core
+
+STEREO_BYTES_PER_SECOND = 88200
+SONG_SECONDS = 5
+FRAMES = "Module.zq.frameTimes.length"
+
+
+def first_sound(data):
+    """Offset of the first byte that is not silence, or len(data)."""
+    for offset, byte in enumerate(data):
+        if byte != 128:
+            return offset
+    return len(data)
+
+
+class PageTest(unittest.TestCase):
+    def open(self, flags=(), script=None, isolated=True):
+        server = Server(isolated=isolated)
+        self.addCleanup(server.stop)
+        self.browser = Browser(server.url, flags=flags, script=script)
+        self.addCleanup(self.browser.close)
+        return self.browser
+
+    def answer_the_question(self, key="Escape"):
+        browser = self.browser
+        asked = browser.wait_for("document.getElementById('dialog').hidden === false",
+                                 what="the start-up question")
+        self.assertTrue(asked)
+        self.assertEqual(dialog(browser),
+                         ["Start FullScreen?", "Would You Like To Run In Fullscreen Mode?"])
+        browser.press(key)
+
+    def wait_for_frames(self, count=10):
+        start = self.browser.eval(FRAMES)
+        self.browser.wait_for(f"{FRAMES} >= {start + count}", what=f"{count} frames")
+
+
+class PlayTest(PageTest):
+    def ship_pixels(self, view):
+        # Player 1 starts at the left limit, x 45, standing on the floor at y 545.
+        return view.count(0.3, -5.05, 0.6, -5.4, 0.0, is_player_one_ship)[0]
+
+    def test_a_one_player_game_from_the_question_to_the_end(self):
+        browser = self.open()
+        self.answer_the_question()
+        browser.wait_for("document.getElementById('canvas').classList.contains('shown')",
+                         what="the canvas")
+        self.wait_for_frames()
+
+        attract = browser.view("attract")
+        self.assertTrue(title_shown(attract), "no title in attract mode")
+        self.assertEqual(playfield_problems(attract), [])
+        self.assertEqual(self.ship_pixels(attract), 0)
+
+        browser.hold("F1")
+        time.sleep(0.5)
+        playing = browser.view("game")
+        self.assertFalse(title_shown(playing), "title still shown in a game")
+        self.assertGreater(self.ship_pixels(playing), 20)
+        self.assertEqual(playfield_problems(playing), [])
+
+        # A shot rises from the ship: look for its core in the ship's column.
+        played_from = browser.eval(FRAMES)
+        browser.command("keydown", key="x")
+        found = False
+        deadline = time.monotonic() + 3.0
+        while not found and time.monotonic() < deadline:
+            found = browser.view("shot").count(0.38, -1.0, 0.52, -4.9, 0.0, is_shot_core)[0] >= 6
+        browser.command("keyup", key="x")
+        self.assertTrue(found, "no shot seen above the ship")
+        time.sleep(2.0)
+        self.report_frame_pacing(browser.eval(f"Module.zq.frameTimes.slice({played_from})"))
+
+        browser.hold("Escape")
+        time.sleep(0.5)
+        self.assertTrue(title_shown(browser.view("attract-again")), "no title after Esc")
+
+        browser.press("F12")
+        browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
+        self.assertEqual(browser.eval("Module.zq.exitCode"), 0)
+        self.assertIn("The game has ended. Reload the page to play again.", notes(browser))
+        # Nothing goes on: no worker thread, no sound, no wait, no frame.
+        self.assertEqual(browser.eval("Module.PThread.runningWorkers.length"), 0)
+        self.assertEqual(browser.eval("Module.zq.sound.stats().state"), "closed")
+        self.assertEqual(browser.eval("Module.zq.waiting"), 0)
+        frames = browser.eval(FRAMES)
+        time.sleep(0.3)
+        self.assertEqual(browser.eval(FRAMES), frames)
+        self.assertFalse(browser.eval("document.getElementById('canvas').classList"
+                                      ".contains('shown')"))
+        errors = [line for line in browser.log() if line.startswith("pageerror")]
+        self.assertEqual(errors, [])
+
+    def report_frame_pacing(self, times):
+        """The intervals between frames shown while a game runs: a reported figure, not a
+        pass mark."""
+        intervals = sorted(b - a for a, b in zip(times, times[1:]))
+        self.assertGreater(len(intervals), 20, "hardly any frames while playing")
+        median = statistics.median(intervals)
+        p99 = intervals[min(len(intervals) - 1, int(len(intervals) * 0.99))]
+        line = (f"frame pacing over {len(intervals)} intervals: median {median:.2f} ms, "
+                f"99th percentile {p99:.2f} ms\n")
+        sys.stderr.write(line)
+        with open(os.path.join(ARTIFACTS, "web-frame-pacing.txt"), "w") as report:
+            report.write(line)
+
+
+class SoundTest(PageTest):
+    def test_the_worklet_plays_the_song_exactly_as_rendered(self):
+        reference = offline_render(3 * SONG_SECONDS * 50)
+        browser = self.open()
+        self.answer_the_question()
+        browser.wait_for("Module.zq.sound.stats() !== null", what="the sound ring")
+        # Escape does not let a page start sound; any other key does.
+        browser.hold("Shift")
+        browser.wait_for(f"Module.zq.sound.stats().soundBytes >= "
+                         f"{SONG_SECONDS * STEREO_BYTES_PER_SECOND}",
+                         timeout=30, what=f"{SONG_SECONDS} seconds of sound")
+        # Once the program has ended, the worklet takes nothing more and its figures stand still.
+        browser.press("F12")
+        browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
+        stats = browser.eval("Module.zq.sound.stats()")
+        sys.stderr.write(f"sound: {stats}\n")
+
+        self.assertEqual(stats["underruns"], 0)
+        self.assertGreaterEqual(stats["soundBytes"], SONG_SECONDS * STEREO_BYTES_PER_SECOND)
+        start = first_sound(reference)
+        heard = reference[start:start + stats["soundBytes"]]
+        self.assertEqual(len(heard), stats["soundBytes"], "the reference render is too short")
+        self.assertEqual(stats["soundHash"], fnv1a(heard),
+                         "the sound the worklet took differs from the offline render")
+        self.assertEqual(stats["taken"], stats["leadingSilence"] + stats["soundBytes"])
+        self.assertEqual([line for line in notes(browser) if "sound" in line], [])
+
+
+class BadConditionsTest(PageTest):
+    def test_without_webgl_the_shell_says_so_and_ends(self):
+        browser = self.open(flags=["--disable-webgl", "--disable-3d-apis"])
+        self.answer_the_question()
+        browser.wait_for("document.getElementById('dialog').hidden === false && "
+                         "document.getElementById('dialog-caption').textContent === 'ERROR'",
+                         what="the error box")
+        self.assertEqual(dialog(browser), ["ERROR", "Can't Create A GL Rendering Context."])
+        self.assertIn("This browser offers no WebGL, which the game draws with.", notes(browser))
+        browser.press("Enter")
+        browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
+        self.assertEqual(browser.eval("Module.zq.exitCode"), 0)
+        self.assertIn("The game has ended. Reload the page to play again.", notes(browser))
+
+    def test_without_cross_origin_isolation_the_page_says_how_to_serve_it(self):
+        browser = self.open(isolated=False)
+        said = browser.wait_for("document.querySelector('#notes p')?.textContent",
+                                what="a line on the page")
+        self.assertIn("cross-origin isolation", said)
+        self.assertIn("scripts/serve-web.sh", said)
+        self.assertFalse(browser.eval("typeof Module.wasmMemory !== 'undefined'"))
+        self.assertTrue(browser.eval("document.getElementById('dialog').hidden"))
+
+    def test_sound_kept_off_by_the_browser_is_said_once_and_the_game_plays_on(self):
+        # A context that the browser holds suspended, whatever the page asks.
+        held = ("const Real = AudioContext;"
+                "window.AudioContext = class extends Real {"
+                "  constructor(options) { super(options); super.suspend(); }"
+                "  resume() { return new Promise(() => {}); }"
+                "};")
+        browser = self.open(script=held)
+        self.answer_the_question()
+        self.wait_for_frames()
+        browser.hold("F1")
+        browser.hold("F2")
+        blocked = "The browser keeps the sound off; the game plays on without music."
+        browser.wait_for(f"[...document.querySelectorAll('#notes p')]"
+                         f".some(p => p.textContent === {blocked!r})", what="the sound line")
+        self.wait_for_frames()
+        self.assertEqual(notes(browser).count(blocked), 1)
+        self.assertEqual(playfield_problems(browser.view("without-sound")), [])
+
+    def test_without_audio_worklets_the_music_fails_as_on_the_desktop_and_the_game_plays(self):
+        browser = self.open(script="delete window.AudioWorkletNode;")
+        self.answer_the_question()
+        browser.wait_for("document.getElementById('dialog').hidden === false && "
+                         "document.getElementById('dialog-caption').textContent === 'ERROR'",
+                         what="the music's error box")
+        self.assertEqual(dialog(browser), ["ERROR", "Direct-X error"])
+        self.assertIn("This browser has no audio worklets, so the game plays without music.",
+                      notes(browser))
+        browser.press("Enter")
+        self.wait_for_frames()
+        self.assertTrue(title_shown(browser.view("without-worklets")))
+
+
+if __name__ == "__main__":
+    unittest.main()
