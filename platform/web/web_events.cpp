@@ -27,6 +27,9 @@ constexpr int MAX_TIMERS = 4;
 FrameTimer timers[MAX_TIMERS];
 
 std::deque<Message> queue;
+// The keys held down, so a page that loses the focus can let go of them: their key-ups go to
+// whatever has the focus then.
+bool held[256];
 bool quitPosted = false;
 int quitCode = 0;
 
@@ -43,6 +46,7 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     unsigned message =
         system ? (down ? MSG_SYSKEYDOWN : MSG_SYSKEYUP) : (down ? MSG_KEYDOWN : MSG_KEYUP);
     LParam lParam = event->repeat ? (1 | (1 << 30)) : 1;
+    held[key] = down;
     web::postToGameWindow(message, key, lParam);
     return EM_TRUE; // the game's key: no scrolling, no help page, no developer tools
 }
@@ -51,6 +55,16 @@ EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
     // A hidden page is a minimised window: no frames until it shows again.
     bool hidden = event->hidden != 0;
     web::postToGameWindow(MSG_ACTIVATE, makeWParam(hidden ? 0 : 1, hidden ? 1 : 0), 0);
+    return EM_FALSE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    // As on Linux: a key held while the player switches away is released.
+    for (int key = 0; key < 256; ++key) {
+        if (!held[key]) continue;
+        held[key] = false;
+        web::postToGameWindow(MSG_KEYUP, static_cast<WParam>(key), 1 | (1 << 30));
+    }
     return EM_FALSE;
 }
 
@@ -69,6 +83,7 @@ void web::listenForInput() {
     emscripten_set_keydown_callback(target, nullptr, EM_FALSE, onKey);
     emscripten_set_keyup_callback(target, nullptr, EM_FALSE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibilityChange);
+    emscripten_set_blur_callback(target, nullptr, EM_FALSE, onBlur);
 }
 
 void web::stopListeningForInput() {
@@ -76,6 +91,8 @@ void web::stopListeningForInput() {
     emscripten_set_keydown_callback(target, nullptr, EM_FALSE, nullptr);
     emscripten_set_keyup_callback(target, nullptr, EM_FALSE, nullptr);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+    emscripten_set_blur_callback(target, nullptr, EM_FALSE, nullptr);
+    for (bool& key : held) key = false;
 }
 
 void web::postToGameWindow(unsigned message, WParam wParam, LParam lParam) {

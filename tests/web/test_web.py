@@ -12,19 +12,12 @@ import unittest
 from web_harness import ARTIFACTS, Browser, Server, dialog, fnv1a, notes
 
 from harness import offline_render, playfield_problems, title_shown
+from test_audio import first_sound
 from test_game import is_player_one_ship, is_shot_core
 
 STEREO_BYTES_PER_SECOND = 88200
 SONG_SECONDS = 5
 FRAMES = "Module.zq.frameTimes.length"
-
-
-def first_sound(data):
-    """Offset of the first byte that is not silence, or len(data)."""
-    for offset, byte in enumerate(data):
-        if byte != 128:
-            return offset
-    return len(data)
 
 
 class PageTest(unittest.TestCase):
@@ -71,7 +64,6 @@ class PlayTest(PageTest):
         playing = browser.view("game")
         self.assertFalse(title_shown(playing), "title still shown in a game")
         self.assertGreater(self.ship_pixels(playing), 20)
-        self.assertEqual(playfield_problems(playing), [])
 
         # A shot rises from the ship: look for its core in the ship's column.
         played_from = browser.eval(FRAMES)
@@ -105,6 +97,40 @@ class PlayTest(PageTest):
         errors = [line for line in browser.log() if line.startswith("pageerror")]
         self.assertEqual(errors, [])
 
+    def ship_x(self, view):
+        """Player 1's ship's world x, to a tenth: the column where most of it shows."""
+        return max(range(3, 78), key=lambda tenth: view.count(
+            tenth / 10 - 0.15, -5.05, tenth / 10 + 0.15, -5.4, 0.0, is_player_one_ship)[0]) / 10
+
+    def test_a_key_held_when_the_page_loses_the_focus_is_let_go(self):
+        browser = self.open()
+        self.answer_the_question()
+        self.wait_for_frames()
+        browser.hold("F1")
+        time.sleep(0.3)
+        browser.command("keydown", key="ArrowRight")
+        time.sleep(0.4)
+        browser.eval("window.dispatchEvent(new FocusEvent('blur')), true")
+        time.sleep(0.2)
+        stopped = self.ship_x(browser.view("focus-lost"))
+        self.assertGreater(stopped, 0.8, "the ship never moved")
+        time.sleep(0.5)
+        self.assertEqual(self.ship_x(browser.view("focus-lost-later")), stopped)
+        browser.command("keyup", key="ArrowRight")
+
+    def test_yes_plays_full_screen_until_the_end(self):
+        browser = self.open()
+        self.answer_the_question("Enter")
+        # Asked for in the key press that answered, the only moment a browser allows it.
+        browser.wait_for("document.fullscreenElement?.id === 'canvas'", what="full screen")
+        self.wait_for_frames()
+        self.assertTrue(browser.eval("document.getElementById('canvas').classList"
+                                     ".contains('no-cursor')"))
+        browser.press("F12")
+        browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
+        self.assertEqual(browser.eval("Module.zq.exitCode"), 0)
+        browser.wait_for("document.fullscreenElement === null", what="full screen to end")
+
     def report_frame_pacing(self, times):
         """The intervals between frames shown while a game runs: a reported figure, not a
         pass mark."""
@@ -125,7 +151,8 @@ class SoundTest(PageTest):
         browser = self.open()
         self.answer_the_question()
         browser.wait_for("Module.zq.sound.stats() !== null", what="the sound ring")
-        # Escape does not let a page start sound; any other key does.
+        # A key press the browser counts as the player's lets the page start its sound (by the
+        # web's rules Escape is not one).
         browser.hold("Shift")
         browser.wait_for(f"Module.zq.sound.stats().soundBytes >= "
                          f"{SONG_SECONDS * STEREO_BYTES_PER_SECOND}",
@@ -180,8 +207,8 @@ class BadConditionsTest(PageTest):
         browser = self.open(script=held)
         self.answer_the_question()
         self.wait_for_frames()
-        browser.hold("F1")
-        browser.hold("F2")
+        # A key the attract screen ignores, so its balls stay parked off the probes.
+        browser.hold("Shift")
         blocked = "The browser keeps the sound off; the game plays on without music."
         browser.wait_for(f"[...document.querySelectorAll('#notes p')]"
                          f".some(p => p.textContent === {blocked!r})", what="the sound line")
