@@ -114,8 +114,10 @@ class PlayTest(PageTest):
         time.sleep(0.2)
         stopped = self.ship_x(browser.view("focus-lost"))
         self.assertGreater(stopped, 0.8, "the ship never moved")
+        # Held on, it would cover about 0.75 in this time; the spinning ship's widest column
+        # wanders by a tenth.
         time.sleep(0.5)
-        self.assertEqual(self.ship_x(browser.view("focus-lost-later")), stopped)
+        self.assertAlmostEqual(self.ship_x(browser.view("focus-lost-later")), stopped, delta=0.15)
         browser.command("keyup", key="ArrowRight")
 
     def test_yes_plays_full_screen_until_the_end(self):
