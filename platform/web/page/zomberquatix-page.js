@@ -149,7 +149,10 @@ var Module = (function () {
           zq.waiting--;
           resolve();
         };
-        const timer = setTimeout(done, Math.max(0, milliseconds));
+        // Whole milliseconds, rounded up: a browser cuts the fraction off, which would end the
+        // wait just before the timer is due, and the wait after that would cost the 4 ms that
+        // browsers make every deeply nested timeout last.
+        const timer = setTimeout(done, Math.max(0, Math.ceil(milliseconds)));
         wakeUp = done;
       });
     },
