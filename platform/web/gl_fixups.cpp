@@ -214,6 +214,15 @@ void lineWidth(GLfloat width) {
     glLineWidth(1.0f); // all WebGL draws
 }
 
+void hint(GLenum target, GLenum mode) {
+    if (target != GL_PERSPECTIVE_CORRECTION_HINT) glHint(target, mode);
+}
+
+void shadeModel(GLenum mode) {
+    // Flat shading has no WebGL counterpart either; the game shades smoothly.
+    (void)mode;
+}
+
 void perspective(GLdouble fieldOfViewY, GLdouble aspect, GLdouble near, GLdouble far) {
     const GLdouble pi = 3.14159265358979323846;
     GLdouble f = 1.0 / std::tan(fieldOfViewY * pi / 360.0);

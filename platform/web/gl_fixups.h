@@ -10,6 +10,8 @@
 //   replace it, and its look-at ignores the eye.
 // - Textures are stored in the format they are given in, as WebGL 1 requires; a texture whose
 //   sides are not powers of two is clamped at its edges, the only way WebGL 1 samples it.
+// - The perspective-correction hint and smooth shading are how WebGL always draws; they are not
+//   passed on, since WebGL knows neither call.
 // - Lines wider than a pixel are drawn as thin quads, a pixel column or row of the width for each
 //   pixel of the line, as desktop OpenGL rasterises them; WebGL draws every line 1 pixel wide.
 #pragma once
@@ -29,6 +31,8 @@ void texCoord2f(GLfloat s, GLfloat t);
 void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                 GLint border, GLenum format, GLenum type, const void* pixels);
 void lineWidth(GLfloat width);
+void hint(GLenum target, GLenum mode);
+void shadeModel(GLenum mode);
 void perspective(GLdouble fieldOfViewY, GLdouble aspect, GLdouble near, GLdouble far);
 void lookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX, GLdouble centreY,
             GLdouble centreZ, GLdouble upX, GLdouble upY, GLdouble upZ);
@@ -45,6 +49,8 @@ void lookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX, GLdou
 #define glTexCoord2f platform::webgl::texCoord2f
 #define glTexImage2D platform::webgl::texImage2D
 #define glLineWidth platform::webgl::lineWidth
+#define glHint platform::webgl::hint
+#define glShadeModel platform::webgl::shadeModel
 #define gluPerspective platform::webgl::perspective
 #define gluLookAt platform::webgl::lookAt
 #endif
