@@ -7,6 +7,7 @@
 // Browsers start sound only after the user has pressed a key or clicked; until then the ring
 // stands still, and so does the music that waits on it.
 #include "platform/sound.h"
+#include "platform/web/ring_stream.h"
 #include "platform/web/web_shared.h"
 
 #include <emscripten.h>
@@ -209,15 +210,13 @@ SoundResult bufferLock(SoundBuffer buffer, std::uint32_t offset, std::uint32_t b
 SoundResult bufferUnlock(SoundBuffer buffer, void*, std::uint32_t, void*, std::uint32_t) {
     if (buffer == nullptr || !buffer->locked) return SOUND_ERROR_INVALID_PARAM;
     buffer->locked = false;
-    // A writer writes ahead of the play position, so the region starts at the first stream
-    // position at or after the bytes taken so far that falls on its offset in the ring.
+    // Published after the bytes themselves, so the worklet never counts them written too early.
     RingControl& control = *buffer->control;
-    auto taken = static_cast<std::uint32_t>(control.taken.load());
-    std::uint32_t ahead = (buffer->lockOffset + buffer->size - taken % buffer->size) % buffer->size;
-    std::uint32_t end = taken + ahead + buffer->lockBytes;
-    auto written = static_cast<std::uint32_t>(control.writtenEnd.load());
-    if (static_cast<std::int32_t>(end - written) > 0)
-        control.writtenEnd.store(static_cast<std::int32_t>(end));
+    std::uint32_t end =
+        web::writtenEndAfterWrite(static_cast<std::uint32_t>(control.taken.load()),
+                                  static_cast<std::uint32_t>(control.writtenEnd.load()),
+                                  buffer->lockOffset, buffer->lockBytes, buffer->size);
+    control.writtenEnd.store(static_cast<std::int32_t>(end));
     return SOUND_OK;
 }
 

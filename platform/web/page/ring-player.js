@@ -52,6 +52,7 @@ class RingPlayer extends AudioWorkletProcessor {
     let position = Atomics.load(words, c + 5);
     let taken = Atomics.load(words, c + 6);
     const needed = left.length * channels;
+    // As platform/web/ring_stream.cpp counts it: reading past the stream position written.
     if (((Atomics.load(words, c + 7) - (taken + needed)) | 0) < 0) this.underruns++;
 
     let playing = true;
