@@ -5,6 +5,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/web_pads.h"
 #include "platform/web/web_shared.h"
 
 #include <emscripten.h>
@@ -68,6 +69,31 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
+// The first two pads the browser lists are pads 0 and 1, read on every frame tick (a browser
+// tells no pad's changes as events) and told to the window when they change; a pad that goes
+// away is told as one that holds nothing.
+constexpr int PADS = 2;
+LParam lastPadSent[PADS] = {};
+
+void pollPads() {
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    for (int pad = 0; pad < PADS; ++pad) {
+        PadState state;
+        EmscriptenGamepadEvent reading;
+        if (emscripten_get_gamepad_status(pad, &reading) == EMSCRIPTEN_RESULT_SUCCESS &&
+            reading.connected) {
+            int buttons = reading.numButtons < 64 ? reading.numButtons : 64;
+            int axes = reading.numAxes < 64 ? reading.numAxes : 64;
+            state =
+                web::padStateFromStandardLayout(reading.digitalButton, buttons, reading.axis, axes);
+        }
+        LParam packed = packPadState(state);
+        if (packed == lastPadSent[pad]) continue;
+        lastPadSent[pad] = packed;
+        web::postToGameWindow(MSG_PAD_STATE, static_cast<WParam>(pad), packed);
+    }
+}
+
 FrameTimer* firstDueTimer(double& due) {
     FrameTimer* first = nullptr;
     for (FrameTimer& timer : timers)
@@ -93,6 +119,7 @@ void web::stopListeningForInput() {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
     emscripten_set_blur_callback(target, nullptr, EM_FALSE, nullptr);
     for (bool& key : held) key = false;
+    for (LParam& pad : lastPadSent) pad = 0;
 }
 
 void web::postToGameWindow(unsigned message, WParam wParam, LParam lParam) {
@@ -148,10 +175,12 @@ bool getMessage(Message& message) {
         double due = 0.0;
         FrameTimer* timer = firstDueTimer(due);
         if (timer != nullptr && due <= now) {
-            // A periodic timer ticks once however late it is, as the desktop's timers do.
+            // A periodic timer ticks once however late it is, as the desktop's timers do. The
+            // pads' news goes ahead of the tick, so the frame sees it.
             timer->due = now + timer->period;
-            message = Message{&web::gameWindowObject(), MSG_TIMER, timer->id, 0};
-            return true;
+            pollPads();
+            queue.push_back(Message{&web::gameWindowObject(), MSG_TIMER, timer->id, 0});
+            continue;
         }
         yieldToBrowser(timer != nullptr ? due - now : 1000.0);
     }

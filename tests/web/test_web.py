@@ -120,6 +120,54 @@ class PlayTest(PageTest):
         self.assertAlmostEqual(self.ship_x(browser.view("focus-lost-later")), stopped, delta=0.15)
         browser.command("keyup", key="ArrowRight")
 
+    def test_a_pad_starts_moves_and_ends_a_game(self):
+        # The browser's pad list, with a standard pad the test plugs in and presses.
+        pad = """
+            const buttons = Array.from({length: 17}, () => ({pressed: false, value: 0}));
+            window.testPad = {index: 0, id: "Test pad", mapping: "standard", connected: true,
+                              timestamp: 0, axes: [0, 0, 0, 0], buttons: buttons};
+            window.testPadPlugged = false;
+            window.pressPadButton = (button, down) => {
+                buttons[button] = {pressed: down, value: down ? 1 : 0};
+                return true;
+            };
+            Object.defineProperty(Navigator.prototype, "getGamepads", {
+                value: () => [window.testPadPlugged ? window.testPad : null, null, null, null]});
+        """
+        browser = self.open(script=pad)
+        self.answer_the_question()
+        self.wait_for_frames()
+        browser.eval("window.testPadPlugged = true")
+        self.wait_for_frames(2)
+
+        def tap(button):
+            browser.eval(f"pressPadButton({button}, true)")
+            self.wait_for_frames(3)
+            browser.eval(f"pressPadButton({button}, false)")
+            self.wait_for_frames(3)
+
+        tap(9)  # Start
+        time.sleep(0.3)
+        started = browser.view("pad-game")
+        self.assertFalse(title_shown(started), "Start on the pad started no game")
+        start_x = self.ship_x(started)
+
+        browser.eval("pressPadButton(15, true)")  # the d-pad's right
+        time.sleep(0.4)
+        browser.eval("window.testPadPlugged = false")  # unplugged: it lets go of everything
+        time.sleep(0.2)
+        stopped = self.ship_x(browser.view("pad-unplugged"))
+        self.assertGreater(stopped, start_x + 0.4, "the d-pad moved no ship")
+        time.sleep(0.4)
+        self.assertAlmostEqual(self.ship_x(browser.view("pad-unplugged-later")), stopped,
+                               delta=0.15)
+
+        browser.eval("pressPadButton(15, false); window.testPadPlugged = true")
+        self.wait_for_frames(2)
+        tap(8)  # Back
+        time.sleep(0.3)
+        self.assertTrue(title_shown(browser.view("pad-back")), "Back on the pad ended no game")
+
     def test_yes_plays_full_screen_until_the_end(self):
         browser = self.open()
         self.answer_the_question("Enter")
