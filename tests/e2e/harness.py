@@ -269,6 +269,13 @@ def title_shown(view):
     return passed > total // 10
 
 
+def score_shown(view, player):
+    """Player 1's or 2's score line, at the bottom left or right, in the grey of the font."""
+    x = 0.05 if player == 1 else 5.85
+    passed, total = view.count(x, -5.98, x + 1.65, -6.22, 0.0, is_glyph_grey)
+    return passed > total // 5
+
+
 def playfield_problems(view):
     """What is wrong with the picture of the playfield, as a list (empty when it is right): the
     dark blue background between the parked balls' strip and the title, the light-blue band in

@@ -4,7 +4,8 @@ shot, and Esc back to the title screens."""
 import time
 import unittest
 
-from harness import TITLE, Game, View, XServer, playfield_problems, project, title_shown
+from harness import (TITLE, Game, View, XServer, playfield_problems, project, score_shown,
+                     title_shown)
 
 
 def is_shot_core(colour):
@@ -47,6 +48,7 @@ class GameTest(unittest.TestCase):
         attract = self.view("attract")
         self.assertTrue(title_shown(attract), "no title in attract mode")
         self.assertEqual(playfield_problems(attract), [])
+        self.assertTrue(score_shown(attract, 1) and score_shown(attract, 2), "no score line")
         self.assertEqual(self.ship_pixels(attract), 0)
 
         self.server.hold(self.window[0], "F1")

@@ -11,7 +11,7 @@ import unittest
 
 from web_harness import ARTIFACTS, Browser, Server, dialog, fnv1a, notes
 
-from harness import offline_render, playfield_problems, title_shown
+from harness import offline_render, playfield_problems, score_shown, title_shown
 from test_audio import first_sound
 from test_game import is_player_one_ship, is_shot_core
 
@@ -57,6 +57,7 @@ class PlayTest(PageTest):
         attract = browser.view("attract")
         self.assertTrue(title_shown(attract), "no title in attract mode")
         self.assertEqual(playfield_problems(attract), [])
+        self.assertTrue(score_shown(attract, 1) and score_shown(attract, 2), "no score line")
         self.assertEqual(self.ship_pixels(attract), 0)
 
         browser.hold("F1")
@@ -64,6 +65,9 @@ class PlayTest(PageTest):
         playing = browser.view("game")
         self.assertFalse(title_shown(playing), "title still shown in a game")
         self.assertGreater(self.ship_pixels(playing), 20)
+        # One player: only player 1's score.
+        self.assertTrue(score_shown(playing, 1))
+        self.assertFalse(score_shown(playing, 2))
 
         # A shot rises from the ship: look for its core in the ship's column.
         played_from = browser.eval(FRAMES)
