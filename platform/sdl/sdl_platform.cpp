@@ -3,6 +3,7 @@
 // have files of their own. It translates only; every rule lives in the shared shell.
 #include "platform/platform.h"
 #include "platform/sdl/sdl_shared.h"
+#include "platform/window_pixel_format.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -227,13 +228,7 @@ bool releaseDC(WindowHandle window, DeviceContext deviceContext) {
 
 int choosePixelFormat(DeviceContext deviceContext, const PixelFormatDescriptor& descriptor) {
     if (deviceContext == nullptr || deviceContext->window == nullptr) return 0;
-    // The window offers one format: double-buffered RGBA, up to 32 colour bits, 16 depth bits.
-    unsigned needed = PIXEL_FLAG_DRAW_TO_WINDOW | PIXEL_FLAG_SUPPORT_OPENGL;
-    if ((descriptor.flags & needed) != needed || descriptor.pixelType != PIXEL_TYPE_RGBA ||
-        descriptor.colorBits > 32 || descriptor.depthBits > 24 || descriptor.stencilBits != 0 ||
-        descriptor.accumBits != 0 || descriptor.auxBuffers != 0)
-        return 0;
-    return 1;
+    return windowOffersFormat(descriptor) ? 1 : 0;
 }
 
 bool setPixelFormat(DeviceContext deviceContext, int format, const PixelFormatDescriptor&) {

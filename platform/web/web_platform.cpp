@@ -4,6 +4,7 @@
 // It translates only; every rule lives in the shared shell.
 #include "platform/platform.h"
 #include "platform/web/web_shared.h"
+#include "platform/window_pixel_format.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -62,6 +63,8 @@ EM_JS(void, readyEmulationForCurrentContext, (), {
 });
 
 EM_JS(void, noteFrameShown, (), { Module.zq.frameShown(); });
+EM_JS(void, showCursorOnCanvas, (int show), { Module.zq.showCursor(show); });
+EM_JS(void, focusCanvas, (), { Module.zq.focusCanvas(); });
 
 } // namespace
 
@@ -103,7 +106,7 @@ long changeDisplaySettings(const DisplayMode* mode, unsigned) {
 }
 
 void showCursor(bool show) {
-    MAIN_THREAD_EM_ASM({ Module.zq.showCursor($0); }, show ? 1 : 0);
+    showCursorOnCanvas(show ? 1 : 0);
 }
 
 bool adjustWindowRectEx(Rect&, unsigned, bool, unsigned) {
@@ -142,8 +145,7 @@ void showWindow(WindowHandle window) {
 void setForegroundWindow(WindowHandle) {}
 
 void setFocus(WindowHandle window) {
-    if (window == &gameWindow && gameWindow.exists)
-        MAIN_THREAD_EM_ASM({ Module.zq.focusCanvas(); });
+    if (window == &gameWindow && gameWindow.exists) focusCanvas();
 }
 
 DeviceContext getDC(WindowHandle window) {
@@ -160,13 +162,7 @@ bool releaseDC(WindowHandle window, DeviceContext deviceContext) {
 
 int choosePixelFormat(DeviceContext deviceContext, const PixelFormatDescriptor& descriptor) {
     if (deviceContext == nullptr || deviceContext->window == nullptr) return 0;
-    // The canvas offers one format: double-buffered RGBA with a 16-bit depth buffer at least.
-    unsigned needed = PIXEL_FLAG_DRAW_TO_WINDOW | PIXEL_FLAG_SUPPORT_OPENGL;
-    if ((descriptor.flags & needed) != needed || descriptor.pixelType != PIXEL_TYPE_RGBA ||
-        descriptor.colorBits > 32 || descriptor.depthBits > 24 || descriptor.stencilBits != 0 ||
-        descriptor.accumBits != 0 || descriptor.auxBuffers != 0)
-        return 0;
-    return 1;
+    return windowOffersFormat(descriptor) ? 1 : 0;
 }
 
 bool setPixelFormat(DeviceContext deviceContext, int format, const PixelFormatDescriptor&) {
