@@ -98,7 +98,9 @@ class PlayTest(PageTest):
         self.assertEqual(browser.eval(FRAMES), frames)
         self.assertFalse(browser.eval("document.getElementById('canvas').classList"
                                       ".contains('shown')"))
-        errors = [line for line in browser.log() if line.startswith("pageerror")]
+        # No page error, and no WebGL call the browser refused.
+        errors = [line for line in browser.log()
+                  if line.startswith("pageerror") or "WebGL: INVALID" in line]
         self.assertEqual(errors, [])
 
     def ship_x(self, view):
@@ -108,7 +110,7 @@ class PlayTest(PageTest):
 
     def test_a_key_held_when_the_page_loses_the_focus_is_let_go(self):
         browser = self.open()
-        self.answer_the_question()
+        self.answer_the_question("n")  # N answers No, as Escape does
         self.wait_for_frames()
         browser.hold("F1")
         time.sleep(0.3)
@@ -171,6 +173,24 @@ class PlayTest(PageTest):
         tap(8)  # Back
         time.sleep(0.3)
         self.assertTrue(title_shown(browser.view("pad-back")), "Back on the pad ended no game")
+
+    def test_a_hidden_page_draws_nothing_until_it_shows_again(self):
+        browser = self.open()
+        self.answer_the_question()
+        self.wait_for_frames()
+
+        def show(hidden):
+            browser.eval("Object.defineProperty(document, 'hidden', {configurable: true, "
+                         f"get: () => {str(hidden).lower()}}});"
+                         "document.dispatchEvent(new Event('visibilitychange')), true")
+
+        show(True)
+        time.sleep(0.1)
+        frames = browser.eval(FRAMES)
+        time.sleep(0.4)
+        self.assertEqual(browser.eval(FRAMES), frames, "a hidden page went on drawing")
+        show(False)
+        self.wait_for_frames()
 
     def test_yes_plays_full_screen_until_the_end(self):
         browser = self.open()
