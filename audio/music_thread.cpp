@@ -29,7 +29,8 @@ int MusicThread::start() {
 
     // The stop request also ends a wait for room in the ring, so the thread always ends soon.
     output.setCancelEvent(stopEvent.handle);
-    WorkerThread::start(0);
+    // A song whose thread never started would be silent while it claims to play.
+    if (WorkerThread::start(0) == nullptr) return 3;
     setThreadPriorityTimeCritical(thread);
     return 0;
 }

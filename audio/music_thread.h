@@ -34,8 +34,8 @@ class MusicThread final : public WorkerThread {
     // Starts the song on its own thread: loads the module again, starts the mixer with four
     // voices and their pans, opens the sound device and starts the 10 ms timer and the
     // time-critical thread. Returns 0 when playing, 1 when the image is no module, 2 when the
-    // mixer or the sound device cannot start, 3 when the timer cannot be made. A failure after
-    // the device has opened undoes nothing; stop() does.
+    // mixer or the sound device cannot start, 3 when the timer or the thread cannot be made. A
+    // failure after the device has opened undoes nothing; stop() does.
     int start();
     // One step of the music thread: wait for the timer (at most 10 ms), one replay tick, one
     // mixed block into the ring (which waits for room).
