@@ -1,7 +1,5 @@
 #include "audio/song_renderer.h"
 
-#include <memory>
-
 namespace audio {
 
 SongRenderer::SongRenderer(music::Module& module, std::uint8_t stereo)
@@ -20,12 +18,8 @@ int SongRenderer::start() {
 }
 
 void SongRenderer::changeSong(music::Module& next) {
-    const music::SongPlayer::Place place = player.place();
     for (int voice = 0; voice < music::layout::VOICES; ++voice) mixer.stopVoice(voice);
-    // The player is made anew over the other module; it keeps to the mixer as its sink.
-    std::destroy_at(&player);
-    std::construct_at(&player, next, mixer);
-    player.goOnFrom(place);
+    player.changeModule(next);
     module = &next;
 }
 

@@ -2,7 +2,9 @@
 // instruments' modulation is in synth.cpp.
 #include "music/song_player.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "music/effects.h"
 
@@ -60,7 +62,21 @@ VoiceSound instrumentSound(const Module& module, std::uint8_t instrument) {
     return sound;
 }
 
-SongPlayer::SongPlayer(const Module& module, VoiceSink& sink) : module(module), sink(&sink) {}
+SongPlayer::SongPlayer(const Module& module, VoiceSink& sink) : module(&module), sink(&sink) {}
+
+void SongPlayer::changeModule(const Module& next) {
+    const Place from = place();
+    module = &next;
+    jumpPosition = -1;
+    std::fill(std::begin(voices), std::end(voices), VoiceState{});
+    for (auto& buffer : waveBuffers) std::fill(std::begin(buffer), std::end(buffer), 0);
+    row = from.row;
+    position = from.position < module->getStepCount() ? from.position : 0;
+    speed = from.speed;
+    tickCounter = from.tickCounter;
+    arpeggioCounter = from.arpeggioCounter;
+    vibratoIndex = from.vibratoIndex;
+}
 
 void SongPlayer::tick() {
     runTickEffects();
@@ -79,7 +95,7 @@ void SongPlayer::tick() {
             ++position;
         }
         // A jump past the end of the sequence starts it over, like running off its end.
-        if (position >= module.getStepCount()) position = 0;
+        if (position >= module->getStepCount()) position = 0;
     }
 }
 
@@ -89,7 +105,7 @@ void SongPlayer::runTickEffects() {
     vibratoIndex = static_cast<std::uint16_t>((vibratoIndex + 1) & 7);
     for (int v = 0; v < VOICES; ++v) {
         VoiceState& state = voices[v];
-        if (module.isSynthInstrument(state.instrument)) modulateSynth(v);
+        if (module->isSynthInstrument(state.instrument)) modulateSynth(v);
         if (state.vibrato != 0) applyVibrato(v);
         if (state.arpeggio != 0) {
             applyArpeggio(v, state.arpeggio);
@@ -102,15 +118,15 @@ void SongPlayer::runTickEffects() {
 
 void SongPlayer::decodeRow() {
     // A module without steps has no rows to read.
-    if (module.getStepCount() == 0) return;
+    if (module->getStepCount() == 0) return;
     const auto step = static_cast<std::uint16_t>(position);
     for (int v = 0; v < VOICES; ++v) {
         VoiceState& state = voices[v];
-        const std::uint16_t pattern = module.getPatternNumber(step, v);
-        const std::uint8_t soundTranspose = module.getSoundTranspose(step, v);
-        const std::uint8_t noteTranspose = module.getNoteTranspose(step, v);
+        const std::uint16_t pattern = module->getPatternNumber(step, v);
+        const std::uint8_t soundTranspose = module->getSoundTranspose(step, v);
+        const std::uint8_t noteTranspose = module->getNoteTranspose(step, v);
         // Pattern number 0 names no pattern: it plays as 16 empty rows.
-        const std::uint8_t* bytes = module.getPatternRow(pattern, row);
+        const std::uint8_t* bytes = module->getPatternRow(pattern, row);
         if (bytes == nullptr) bytes = EMPTY_ROW;
 
         auto note = static_cast<std::int8_t>(bytes[ROW_NOTE]);
@@ -148,7 +164,7 @@ void SongPlayer::decodeRow() {
             state.note = note;
             state.period = periodForNote(note);
             state.instrument = instrument;
-            state.volume = module.getInstrumentVolume(instrument);
+            state.volume = module->getInstrumentVolume(instrument);
         }
         state.effect = effect;
         state.effectParam = param;
@@ -218,7 +234,7 @@ void SongPlayer::triggerNotes() {
         if (state.retrigger == 1) {
             std::int32_t startVolume = state.volume;
             const std::uint8_t number = state.instrument;
-            if (const SynthInstrument* synth = module.synth(number)) {
+            if (const SynthInstrument* synth = module->synth(number)) {
                 std::memcpy(waveBuffers[v], synth->wave, WAVE_BUFFER_SIZE);
                 state.egCount = static_cast<std::uint8_t>(synth->egDelay + 1);
                 state.modCount = static_cast<std::uint8_t>(synth->modDelay + 1);
@@ -231,10 +247,10 @@ void SongPlayer::triggerNotes() {
                 state.modControl = synth->modControl;
                 state.adsrCount = synth->adsrSpeed;
                 if (state.adsrControl != GROUP_OFF) {
-                    startVolume = module.getTableByte(synth->adsrTable, 0) * state.volume / 256;
+                    startVolume = module->getTableByte(synth->adsrTable, 0) * state.volume / 256;
                 }
             }
-            sink->startVoice(v, instrumentSound(module, number), periodToFrequency(state.period),
+            sink->startVoice(v, instrumentSound(*module, number), periodToFrequency(state.period),
                              startVolume);
         }
         if (state.period != 0 && state.newNote == 1) {

@@ -68,13 +68,13 @@ class SongPlayer {
     // Before the first tick: the song begins at this sequence step instead of the first (the
     // speed and the voices start as at the beginning). False for a step the song does not have.
     bool startAtStep(std::uint16_t step) {
-        if (step >= module.getStepCount()) return false;
+        if (step >= module->getStepCount()) return false;
         position = step;
         return true;
     }
 
     // Where the song stands in its time: the step, the row, the tick within the row and the
-    // counters of the tick effects. Another song can go on from the same place.
+    // counters of the tick effects.
     struct Place {
         std::int32_t row, position;
         std::int16_t speed, tickCounter;
@@ -83,25 +83,16 @@ class SongPlayer {
     Place place() const {
         return {row, position, speed, tickCounter, arpeggioCounter, vibratoIndex};
     }
-    // Goes on from that place, at the same step (the first, where this song has fewer steps);
-    // the voices start silent and take their next notes from the rows to come.
-    void goOnFrom(const Place& from) {
-        row = from.row;
-        position = from.position < module.getStepCount() ? from.position : 0;
-        speed = from.speed;
-        tickCounter = from.tickCounter;
-        arpeggioCounter = from.arpeggioCounter;
-        vibratoIndex = from.vibratoIndex;
-    }
+    // Plays another loaded module (which must outlive the player) from the place this one
+    // stands: the same step (the first, where the new song has fewer), row, tick and counters.
+    // The voices' state starts afresh and takes its next notes from the rows to come; the sink
+    // stays.
+    void changeModule(const Module& next);
 
+    // One tick: the tick effects and synth modulation, and every `speed` ticks the next row.
     void tick();
-    void runTickEffects();
-    void decodeRow();
-    void triggerNotes();
-    void applyArpeggio(int voice, std::uint8_t nibbles);
-    void applyAutoSlide(int voice, std::int8_t step);
-    void applyVibrato(int voice);
-    void modulateSynth(int voice);
+
+    // The synth's wave shaping on a voice's own wave buffer.
     void smoothWave(int voice);
     void morphWave(int voice, std::uint8_t waveTable, std::uint8_t step, bool inverted);
 
@@ -109,17 +100,21 @@ class SongPlayer {
     std::int32_t getPosition() const { return position; }
     std::int32_t getJumpPosition() const { return jumpPosition; }
     std::int16_t getSpeed() const { return speed; }
-    std::int16_t getTickCounter() const { return tickCounter; }
-    std::uint16_t getArpeggioCounter() const { return arpeggioCounter; }
-    std::uint16_t getVibratoIndex() const { return vibratoIndex; }
-    VoiceState& voiceState(int voice) { return voices[voice]; }
+    const VoiceState& voiceState(int voice) const { return voices[voice]; }
     std::uint8_t* waveBuffer(int voice) { return waveBuffers[voice]; }
 
   private:
+    void runTickEffects();
+    void decodeRow();
+    void triggerNotes();
     void applyEffect(int voice, std::uint8_t effect, std::uint8_t param);
+    void applyArpeggio(int voice, std::uint8_t nibbles);
+    void applyAutoSlide(int voice, std::int8_t step);
+    void applyVibrato(int voice);
+    void modulateSynth(int voice);
     void sendWave(int voice);
 
-    const Module& module;
+    const Module* module;
     VoiceSink* sink;
     std::int32_t row = 0;
     std::int32_t position = 0;

@@ -40,28 +40,28 @@ void SongPlayer::sendWave(int v) {
 
 void SongPlayer::modulateSynth(int v) {
     VoiceState& state = voices[v];
-    const SynthInstrument& synth = *module.synth(state.instrument);
+    const SynthInstrument& synth = *module->synth(state.instrument);
     std::uint8_t* buffer = waveBuffers[v];
     bool waveChanged = false;
 
     if (state.adsrControl != GROUP_OFF && countDown(state.adsrCount)) {
         state.adsrCount = synth.adsrSpeed;
         auto volume = static_cast<std::uint8_t>(
-            module.getTableByte(synth.adsrTable, state.adsrPos) * state.volume / 256);
+            module->getTableByte(synth.adsrTable, state.adsrPos) * state.volume / 256);
         sink->setVoiceVolume(v, volume);
         advanceGroup(state.adsrPos, synth.adsrLength, state.adsrControl);
     }
     if (state.lfoControl != GROUP_OFF && countDown(state.lfoCount)) {
         state.lfoCount = synth.lfoSpeed;
         const int divisor = synth.lfoDepth == 0 ? 1 : synth.lfoDepth;
-        const int offset = (module.getTableByte(synth.lfoTable, state.lfoPos) - 128) / divisor;
+        const int offset = (module->getTableByte(synth.lfoTable, state.lfoPos) - 128) / divisor;
         sink->setVoiceFrequency(
             v, periodToFrequency(static_cast<std::uint16_t>(state.period + offset)));
         advanceGroup(state.lfoPos, synth.lfoLength, state.lfoControl);
     }
     if (state.egControl != GROUP_OFF && countDown(state.egCount)) {
         state.egCount = synth.egSpeed;
-        const int inverted = module.getTableByte(synth.egTable, state.egPos) >> 3;
+        const int inverted = module->getTableByte(synth.egTable, state.egPos) >> 3;
         std::memcpy(buffer, synth.wave, WAVE_BUFFER_SIZE);
         for (int i = 0; i < inverted; ++i) buffer[i] = static_cast<std::uint8_t>(255 - buffer[i]);
         waveChanged = true;
@@ -91,7 +91,7 @@ void SongPlayer::modulateSynth(int v) {
     }
     if (state.modControl != GROUP_OFF && countDown(state.modCount)) {
         state.modCount = synth.modSpeed;
-        buffer[WAVE_BUFFER_SIZE - 1] = module.getTableByte(synth.modTable, state.modPos);
+        buffer[WAVE_BUFFER_SIZE - 1] = module->getTableByte(synth.modTable, state.modPos);
         advanceGroup(state.modPos, synth.modLength, state.modControl);
         sendWave(v);
         return;
@@ -109,7 +109,7 @@ void SongPlayer::smoothWave(int v) {
 void SongPlayer::morphWave(int v, std::uint8_t waveTable, std::uint8_t step, bool inverted) {
     std::uint8_t* buffer = waveBuffers[v];
     for (int i = 0; i < WAVE_BUFFER_SIZE; ++i) {
-        int target = module.getTableByte(waveTable, static_cast<std::uint32_t>(i));
+        int target = module->getTableByte(waveTable, static_cast<std::uint32_t>(i));
         if (inverted) target = 255 - target;
         if (buffer[i] < target) {
             buffer[i] = static_cast<std::uint8_t>(buffer[i] + step);

@@ -49,7 +49,7 @@ class Replay {
         runTo(number - 1);
         return runTo(number);
     }
-    VoiceState& voice(int v) { return player->voiceState(v); }
+    const VoiceState& voice(int v) { return player->voiceState(v); }
     const audio::AudioMixer& mixer() { return song->getMixer(); }
 
     std::vector<std::uint8_t> image;

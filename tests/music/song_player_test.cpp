@@ -236,8 +236,7 @@ TEST(ReplayEffects, FxControlEffectsAndRestartWithoutRetrigger) {
     replay.runTo(34);
     EXPECT_EQ(replay.voice(0).fxControl, 2); // effect 13 twice leaves it as it was
     replay.runTo(39);
-    replay.voice(0).adsrPos = 9;
-    replay.voice(0).adsrControl = 0;
+    ASSERT_EQ(replay.voice(0).adsrControl, 0); // the restarted ADSR has run to its end
     // A note under effect 14 keeps the voice playing: no stop, no start, the pitch at once.
     Lines row3 = replay.ticks(40);
     EXPECT_EQ(row3.back(), "40 freq 0 16384");
