@@ -15,7 +15,7 @@ namespace {
 // 8 bits. The product is taken in 64 bits so that no volume can overflow it.
 inline int scaledOffset(std::uint8_t byte, std::int32_t volume) {
     // Within 0..64 the result already fits in 8 bits.
-    if (volume >= 0 && volume <= 64) return ((byte - 128) * volume) >> 6;
+    if (volume >= 0 && volume <= music::FULL_VOLUME) return ((byte - 128) * volume) >> 6;
     std::int64_t product = std::int64_t{byte - 128} * volume;
     std::uint8_t output = static_cast<std::uint8_t>((product >> 6) + 128);
     return output - 128;
@@ -328,7 +328,7 @@ void AudioMixer::startVoice(int voice, const music::VoiceSound& sound, std::int3
     MixerVoice* target = voiceAt(voice);
     if (target == nullptr) return;
     target->load(sound.data, sound.length, sound.repeatStart, sound.repeatLength);
-    target->volume = volume > 64 ? 64 : volume;
+    target->volume = volume > music::FULL_VOLUME ? music::FULL_VOLUME : volume;
     if (frequency <= 0) frequency = 1;
     target->step = MIX_RATE / static_cast<double>(frequency);
     // A sound without bytes leaves the voice silent.
@@ -347,7 +347,8 @@ void AudioMixer::setVoiceFrequency(int voice, std::int32_t frequency) {
 }
 
 void AudioMixer::setVoiceVolume(int voice, std::int32_t volume) {
-    if (MixerVoice* target = voiceAt(voice)) target->volume = volume > 64 ? 64 : volume;
+    if (MixerVoice* target = voiceAt(voice))
+        target->volume = volume > music::FULL_VOLUME ? music::FULL_VOLUME : volume;
 }
 
 void AudioMixer::setVoiceRepeat(int voice, const std::uint8_t* blockData, std::uint16_t blockStart,

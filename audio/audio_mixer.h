@@ -85,7 +85,9 @@ class AudioMixer : public music::VoiceSink {
     void setVoiceVolume(int voice, std::int32_t volume) override;
     void setVoiceRepeat(int voice, const std::uint8_t* blockData, std::uint16_t blockStart,
                         std::uint16_t blockLength) override;
-    // Pan in the sound device's units: -10000 full left to 10000 full right.
+    // Pan in the sound device's units: PAN_LEFT full left to PAN_RIGHT full right.
+    static constexpr std::int32_t PAN_LEFT = -10000;
+    static constexpr std::int32_t PAN_RIGHT = 10000;
     bool setVoicePan(std::int16_t voice, std::int32_t pan);
     // Mixes one tick of 882 frames into the mix buffer and writes it to the stream.
     bool mixTick();

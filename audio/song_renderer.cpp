@@ -10,10 +10,10 @@ int SongRenderer::start() {
     if (loaded != 0) return loaded;
     if (!mixer.start(music::layout::VOICES, stereo)) return 2;
     // In stereo, voices 0 and 3 play on the left and voices 1 and 2 on the right.
-    mixer.setVoicePan(0, -10000);
-    mixer.setVoicePan(1, 10000);
-    mixer.setVoicePan(2, 10000);
-    mixer.setVoicePan(3, -10000);
+    mixer.setVoicePan(0, AudioMixer::PAN_LEFT);
+    mixer.setVoicePan(1, AudioMixer::PAN_RIGHT);
+    mixer.setVoicePan(2, AudioMixer::PAN_RIGHT);
+    mixer.setVoicePan(3, AudioMixer::PAN_LEFT);
     return 0;
 }
 

@@ -35,6 +35,8 @@ constexpr int SHOT_STEP = 5;
 constexpr int SHOT_END_Y = 58;
 
 constexpr int BALL_SIZE = 25;
+// A ball's centre from its top-left corner, in whole units.
+constexpr int HALF_BALL = BALL_SIZE / 2;
 constexpr int BALL_LEFT_WALL = 5;
 constexpr int BALL_RIGHT_WALL = 770;
 constexpr int PARKED_BASE_Y = 28;
@@ -252,8 +254,8 @@ bool shipTouchesBalls(int x, int y, float r, float g, float b) {
     bool touched = false;
     for (int i = 0; i < BALL_COUNT; ++i) {
         const Ball& ball = gameState.balls[i];
-        const std::int64_t across = ball.x - x + 12;
-        const std::int64_t down = ball.y - y + 12;
+        const std::int64_t across = ball.x - x + HALF_BALL;
+        const std::int64_t down = ball.y - y + HALF_BALL;
         if (across * across + down * down < SHIP_TOUCH_DISTANCE_SQUARED) {
             parkBall(i);
             touched = true;

@@ -6,6 +6,9 @@
 
 namespace music {
 
+// Voice volumes run from silence (0) to full (64); a sink plays anything above as full.
+constexpr std::int32_t FULL_VOLUME = 64;
+
 // The bytes a voice plays, already worked out from the instrument: a one-shot sample, or a loop
 // when repeatLength is above 2. Excess-128 bytes that stay owned by the module.
 struct VoiceSound {

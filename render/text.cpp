@@ -7,6 +7,20 @@
 
 namespace render {
 
+namespace {
+// The score line, below the playfield's front edge: player 1 at the left, player 2 at the right.
+constexpr float SCORE_LEFT_X = 0.1125f;
+constexpr float SCORE_RIGHT_X = 5.8875f;
+constexpr float SCORE_Y = -6.1f;
+constexpr float SCORE_SIZE = 0.2f;
+constexpr float INSERT_COIN_SIZE = 0.15f;
+// The depths of the title texts: a black shadow just in front of the background, the white line
+// in front of the playfield's front (the gliding line) or well in front of it (the screens).
+constexpr float SHADOW_Z = -0.48f;
+constexpr float INSERT_COIN_Z = 0.48f;
+constexpr float SCREEN_TEXT_Z = 2.0f;
+} // namespace
+
 void drawGlyph(char character, float x, float y, float z, float size) {
     int index = glyphIndex(character);
     if (index < 0) return;
@@ -40,20 +54,19 @@ void drawScores(int player1Score, int player2Score, bool onePlayer) {
     char text[SCORE_TEXT_SIZE];
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     formatScoreLine(0, player1Score, text);
-    drawText(text, 0.1125f, -6.1f, 0.0f, 0.2f);
+    drawText(text, SCORE_LEFT_X, SCORE_Y, 0.0f, SCORE_SIZE);
     if (onePlayer) return;
     formatScoreLine(1, player2Score, text);
-    drawText(text, 5.8875f, -6.1f, 0.0f, 0.2f);
+    drawText(text, SCORE_RIGHT_X, SCORE_Y, 0.0f, SCORE_SIZE);
 }
 
 void drawInsertCoin() {
     constexpr const char* INSERT_COIN = "INSERT COIN(S)";
     float y = advanceInsertCoin(insertCoinState);
-    // A black copy behind the playfield's front, the white one in front of it.
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    drawText(INSERT_COIN, insertCoinState.x, y, -0.48f, 0.15f);
+    drawText(INSERT_COIN, insertCoinState.x, y, SHADOW_Z, INSERT_COIN_SIZE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    drawText(INSERT_COIN, insertCoinState.x, y, 0.48f, 0.15f);
+    drawText(INSERT_COIN, insertCoinState.x, y, INSERT_COIN_Z, INSERT_COIN_SIZE);
 }
 
 namespace {
@@ -85,14 +98,14 @@ const ScreenLine CONTROLS_SCREEN[SCREEN_LINES] = {
     {"ESC TERMINATES GAME, F12 QUITS", 1.94f, -3.9f, 0.14f},
 };
 
-// A black copy just in front of the background, a white one well in front of the playfield:
-// seen through the camera the white lines float over smaller shadows.
+// Seen through the camera, the white lines float over smaller shadows.
 void drawTitleScreen(const ScreenLine (&lines)[SCREEN_LINES]) {
     glEnable(GL_BLEND);
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    for (const ScreenLine& line : lines) drawText(line.text, line.x, line.y, -0.48f, line.size);
+    for (const ScreenLine& line : lines) drawText(line.text, line.x, line.y, SHADOW_Z, line.size);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    for (const ScreenLine& line : lines) drawText(line.text, line.x, line.y, 2.0f, line.size);
+    for (const ScreenLine& line : lines)
+        drawText(line.text, line.x, line.y, SCREEN_TEXT_Z, line.size);
     drawInsertCoin();
 }
 

@@ -1,4 +1,5 @@
 // Instruments: synths with their wave and modulation groups, and samples with their data.
+#include "music/voice_sink.h"
 #include "songtext/song_parser.h"
 #include "songtext/sound_shapes.h"
 
@@ -22,7 +23,7 @@ constexpr Keyword SAMPLE_DATA[] = {Keyword::None, Keyword::Values, Keyword::Kick
 
 // What an instrument starts with before its lines: speeds of one tick a step, full volume and,
 // for a synth, a wave of 16 words (32 bytes, one cycle of the usual wave table).
-constexpr std::uint8_t FULL_VOLUME = 64;
+constexpr std::uint8_t FULL_VOLUME = music::FULL_VOLUME;
 constexpr unsigned DEFAULT_WAVE_WORDS = 16;
 
 // One setting of a drum recipe: its keyword, its range, what the error calls it and where the
