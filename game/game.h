@@ -20,6 +20,8 @@ struct Shot {
     // Both -1 while idle; both positive while in flight.
     std::int32_t x;
     std::int32_t y;
+
+    bool operator==(const Shot&) const = default;
 };
 
 struct Ball {
@@ -33,6 +35,8 @@ struct Ball {
     std::int32_t phaseStep;
     // 1 while the ball waits in the strip at the top, 0 while in play.
     std::uint8_t parked;
+
+    bool operator==(const Ball&) const = default;
 };
 
 struct PlayerShip {
@@ -45,6 +49,8 @@ struct PlayerShip {
     std::int32_t lives;
     std::int32_t score;
     Shot shot;
+
+    bool operator==(const PlayerShip&) const = default;
 };
 
 struct GameState {
@@ -66,6 +72,8 @@ struct GameState {
     std::int32_t attractTimer;
     // Which title screen the attract mode draws.
     std::uint8_t showCreditsScreen;
+
+    bool operator==(const GameState&) const = default;
 };
 
 // The game as it is when the program starts: all zero, with the credits screen to show first.

@@ -48,6 +48,18 @@ std::vector<std::uint8_t> mixerModuleImage() {
         .build();
 }
 
+// Mixes one tick and hands back the one block it wrote to the stream.
+const std::vector<std::uint8_t>& mixOneBlock(AudioMixer& mixer, CapturingStream& stream) {
+    static const std::vector<std::uint8_t> nothing;
+    const std::size_t before = stream.blocks.size();
+    mixer.mixTick();
+    if (stream.blocks.size() != before + 1) {
+        ADD_FAILURE() << "the tick wrote " << stream.blocks.size() - before << " blocks";
+        return nothing;
+    }
+    return stream.blocks.back();
+}
+
 class Mixer : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -207,21 +219,17 @@ TEST_F(Mixer, ASoundWithoutBytesLeavesTheVoiceSilent) {
         mixer.startVoice(0, music::instrumentSound(module, static_cast<std::uint8_t>(instrument)),
                          44100, 64);
         EXPECT_EQ(mixer.getVoice(0)->active, 0) << instrument;
-        ASSERT_TRUE(mixer.mixTick());
-        EXPECT_EQ(stream.blocks.back(), std::vector<std::uint8_t>(1764, 128)) << instrument;
+        EXPECT_EQ(mixOneBlock(mixer, stream), std::vector<std::uint8_t>(1764, 128)) << instrument;
     }
 }
 
 TEST_F(Mixer, IdleBlocksAreSilenceOfTheRightSize) {
-    ASSERT_TRUE(mixer.mixTick());
-    ASSERT_EQ(stream.blocks.size(), 1u);
-    EXPECT_EQ(stream.blocks[0], std::vector<std::uint8_t>(1764, 128));
+    EXPECT_EQ(mixOneBlock(mixer, stream), std::vector<std::uint8_t>(1764, 128));
 
     AudioMixer mono;
     ASSERT_TRUE(mono.start(4, 0));
     mono.setStream(&stream);
-    ASSERT_TRUE(mono.mixTick());
-    EXPECT_EQ(stream.blocks[1], std::vector<std::uint8_t>(882, 128));
+    EXPECT_EQ(mixOneBlock(mono, stream), std::vector<std::uint8_t>(882, 128));
 }
 
 // Four voices held at constant bytes: the sums divide by the full voice count, truncating.
@@ -252,8 +260,8 @@ TEST_F(Mixer, SumsDivideByTheVoiceCountTowardZero) {
             voice.step = 1e9;
             mixer.setVoicePan(static_cast<std::int16_t>(v), (v == 0 || v == 3) ? -10000 : 10000);
         }
-        ASSERT_TRUE(mixer.mixTick());
-        const std::vector<std::uint8_t>& block = stream.blocks.back();
+        const std::vector<std::uint8_t>& block = mixOneBlock(mixer, stream);
+        ASSERT_EQ(block.size(), 1764u);
         EXPECT_EQ(block[0], test.left);
         EXPECT_EQ(block[1], test.right);
         EXPECT_EQ(block[1762], test.left);
@@ -268,13 +276,13 @@ TEST_F(Mixer, MonoPutsEveryPannedVoiceLeftAndDropsRightVoices) {
     ASSERT_TRUE(mono.setVoicePan(1, 10000));
     EXPECT_EQ(mono.getVoice(1)->onLeft, 1);
     mono.startVoice(1, music::instrumentSound(module, 3), 44100, 64);
-    ASSERT_TRUE(mono.mixTick());
-    EXPECT_EQ(stream.blocks.back()[0], 128 + (0 - 128) / 4);
-    EXPECT_EQ(stream.blocks.back()[10], 128 + (40 - 128) / 4);
+    const std::vector<std::uint8_t>& block = mixOneBlock(mono, stream);
+    ASSERT_EQ(block.size(), 882u);
+    EXPECT_EQ(block[0], 128 + (0 - 128) / 4);
+    EXPECT_EQ(block[10], 128 + (40 - 128) / 4);
     // A voice that was put on the right by hand contributes nothing in mono.
     const_cast<MixerVoice*>(mono.getVoice(1))->onLeft = 0;
-    ASSERT_TRUE(mono.mixTick());
-    EXPECT_EQ(stream.blocks.back(), std::vector<std::uint8_t>(882, 128));
+    EXPECT_EQ(mixOneBlock(mono, stream), std::vector<std::uint8_t>(882, 128));
 }
 
 // The block mix must give exactly the bytes of calling nextFrame on every voice in every frame.
@@ -295,7 +303,7 @@ void expectFrameByFrameMixing(
     for (int tick = 0; tick < ticks; ++tick) {
         change(mixer, module, tick);
         for (std::int16_t v = 0; v < voiceCount; ++v) reference[v] = *mixer.getVoice(v);
-        ASSERT_TRUE(mixer.mixTick());
+        const std::vector<std::uint8_t> block = mixOneBlock(mixer, stream);
         std::vector<std::uint8_t> expected;
         for (int frame = 0; frame < FRAMES_PER_TICK; ++frame) {
             int left = 0, right = 0;
@@ -308,7 +316,7 @@ void expectFrameByFrameMixing(
             expected.push_back(static_cast<std::uint8_t>(left / voiceCount + 128));
             if (stereo) expected.push_back(static_cast<std::uint8_t>(right / voiceCount + 128));
         }
-        ASSERT_EQ(stream.blocks.back(), expected) << "tick " << tick;
+        ASSERT_EQ(block, expected) << "tick " << tick;
         for (std::int16_t v = 0; v < voiceCount; ++v) {
             ASSERT_EQ(mixer.getVoice(v)->position, reference[v].position) << "tick " << tick;
             ASSERT_EQ(mixer.getVoice(v)->phase, reference[v].phase) << "tick " << tick;

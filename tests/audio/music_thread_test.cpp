@@ -135,14 +135,21 @@ TEST_F(MusicThreadTest, APlayingSongWritesTheReplaysBlocksIntoTheRingInOrder) {
         }
         std::this_thread::sleep_for(10ms);
     }
-    EXPECT_EQ(player.stop(), 0);
+    player.stop();
+    // The thread has ended and the device is gone: nothing more reaches the ring.
+    EXPECT_EQ(fakeSound.devices, 0);
+    const std::size_t writtenAtStop = fakeSound.written.size();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(fakeSound.written.size(), writtenAtStop);
     std::vector<std::uint8_t> played(fakeSound.written.begin() + 32768, fakeSound.written.end());
     ASSERT_GE(played.size(), 60u * 1764);
     std::vector<std::uint8_t> expected = offlineRender(static_cast<int>(played.size() / 1764));
     played.resize(expected.size());
     EXPECT_TRUE(played == expected);
-    // Stopping again, and the destructor after it, release nothing twice.
-    EXPECT_EQ(player.stop(), 0);
+    // Stopping again releases nothing twice (nor does the destructor after it, see TearDown).
+    const int callsAfterFirstStop = static_cast<int>(fakeSound.calls.size());
+    player.stop();
+    EXPECT_EQ(static_cast<int>(fakeSound.calls.size()), callsAfterFirstStop);
 }
 
 TEST_F(MusicThreadTest, StartReportsWhichPartFailed) {

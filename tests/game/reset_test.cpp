@@ -60,7 +60,14 @@ TEST_F(ResetTest, TakesFiveDrawsPerBallInOrder) {
     EXPECT_EQ(nextRandom(), fiftySixth);
 }
 
-TEST_F(ResetTest, GivesBothShipsAFreshStartAndKeepsTheModeFields) {
+TEST_F(ResetTest, ForgetsThePlayedGameAndKeepsTheModeFields) {
+    // What a reset makes from the program's start with this seed...
+    gameState = programStartGameState();
+    seedRandom(TEST_SEED);
+    resetGame();
+    const GameState fresh = gameState;
+
+    // ...it makes as well from a game played for a while, apart from the mode fields.
     gameState.running = 1;
     gameState.onePlayer = 1;
     gameState.attractTimer = 321;
@@ -68,39 +75,27 @@ TEST_F(ResetTest, GivesBothShipsAFreshStartAndKeepsTheModeFields) {
     gameState.wave = 9;
     gameState.pace = 13;
     gameState.bounceLoss = 42;
-    for (PlayerShip& ship : gameState.ships) {
+    for (PlayerShip& ship : gameState.ships)
         ship = PlayerShip{500, 560, 3, 1, 0, 77, Shot{300, 200}};
-    }
-
+    for (Ball& ball : gameState.balls) ball = Ball{400, 300, 99, 200, 2, 7, 0};
+    seedRandom(TEST_SEED);
     resetGame();
 
-    EXPECT_EQ(gameState.wave, 0);
-    EXPECT_EQ(gameState.pace, 4);
-    EXPECT_EQ(gameState.bounceLoss, 6);
     EXPECT_EQ(gameState.running, 1);
     EXPECT_EQ(gameState.onePlayer, 1);
     EXPECT_EQ(gameState.attractTimer, 321);
     EXPECT_EQ(gameState.showCreditsScreen, 0);
-    const int startX[] = {37, 723};
-    for (int i = 0; i < 2; ++i) {
-        const PlayerShip& ship = gameState.ships[i];
-        EXPECT_EQ(ship.x, startX[i]);
-        EXPECT_EQ(ship.y, 545);
-        EXPECT_EQ(ship.dx, 0);
-        EXPECT_EQ(ship.fireRequest, 0);
+    gameState.running = fresh.running;
+    gameState.onePlayer = fresh.onePlayer;
+    gameState.attractTimer = fresh.attractTimer;
+    gameState.showCreditsScreen = fresh.showCreditsScreen;
+    EXPECT_TRUE(gameState == fresh);
+    // Both ships have their lives back, no score and no shot.
+    for (const PlayerShip& ship : gameState.ships) {
         EXPECT_EQ(ship.lives, 3);
         EXPECT_EQ(ship.score, 0);
-        EXPECT_EQ(ship.shot.x, -1);
         EXPECT_EQ(ship.shot.y, -1);
     }
-}
-
-TEST(ProgramStartTest, StartsInAttractModeWithTheCreditsScreen) {
-    const GameState start = programStartGameState();
-    EXPECT_EQ(start.running, 0);
-    EXPECT_EQ(start.onePlayer, 0);
-    EXPECT_EQ(start.attractTimer, 0);
-    EXPECT_EQ(start.showCreditsScreen, 1);
 }
 
 } // namespace

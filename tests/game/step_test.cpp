@@ -88,6 +88,7 @@ TEST_F(StepTest, ScoreLineIsHandedTheScoresAfterThisFramesHitsAndThePlayerCount)
     EXPECT_EQ(attract.index, 1);
 }
 
+// From the program's start: the attract mode, with the credits screen first.
 TEST_F(StepTest, TitleScreensSwapEvery600FramesAfterTheFirst) {
     std::string screens;
     int creditsFrames = 0;
