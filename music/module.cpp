@@ -26,7 +26,7 @@ bool hasTag(const std::uint8_t* image, const char* tag) {
     return std::memcmp(image + TAG_OFFSET, tag, std::strlen(tag)) == 0;
 }
 
-void upgradeRecords(std::uint8_t* image) {
+void Module::upgradeFromV2(std::uint8_t* image) {
     std::memcpy(image + TAG_OFFSET, TAG, TAG_SIZE);
     for (int i = 0; i < INSTRUMENTS; ++i) {
         std::uint8_t* record = image + HEADER_SIZE + RECORD_SIZE * i;
@@ -40,7 +40,7 @@ bool upgradeHeader(std::uint8_t* image) {
         // The tag and a zero wave table count.
         std::memcpy(image + TAG_OFFSET, TAG, TAG_SIZE + 1);
     }
-    if (hasTag(image, REVISION_2_TAG)) upgradeRecords(image);
+    if (hasTag(image, REVISION_2_TAG)) Module::upgradeFromV2(image);
     return hasTag(image, TAG);
 }
 
@@ -123,10 +123,6 @@ int Module::load() {
     if (!imageSizeChecked) imageSize = static_cast<std::uint32_t>(running - image);
     tableBytesAvailable = static_cast<std::uint32_t>(image + imageSize - waveTables);
     return LOAD_OK;
-}
-
-void Module::upgradeFromV2() {
-    upgradeRecords(image);
 }
 
 void Module::convertSigns(std::uint8_t* bytes, std::int32_t count) {

@@ -95,7 +95,9 @@ class Module {
     // Returns LOAD_OK, LOAD_NOT_A_MODULE or LOAD_REJECTED with the reason in problem.
     int loadChecked(std::uint32_t imageSize, ModuleProblem& problem);
 
-    void upgradeFromV2();
+    // Rewrites the tag and the 15 records of an image in the revision-2 layout into the current
+    // one, in place.
+    static void upgradeFromV2(std::uint8_t* image);
     static void convertSigns(std::uint8_t* bytes, std::int32_t count);
 
     std::uint16_t getPatternNumber(std::uint16_t step, int voice) const;

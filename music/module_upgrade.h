@@ -7,8 +7,6 @@ namespace music {
 
 // True when the image's tag is this one.
 bool hasTag(const std::uint8_t* image, const char* tag);
-// Rewrites the 15 records of an image in the revision-2 layout into the current one.
-void upgradeRecords(std::uint8_t* image);
 // Brings the header of a first-generation or revision-2 image up to date in place (the records
 // too); true when the image then reads as the current revision.
 bool upgradeHeader(std::uint8_t* image);
