@@ -2,7 +2,9 @@
 #pragma once
 
 #include "app/song_file.h"
+#include "game/game.h"
 #include "platform/platform.h"
+#include "render/look.h"
 
 namespace app {
 
@@ -20,12 +22,21 @@ int programMain(const ProgramOptions& options = {});
 
 platform::LResult windowProc(platform::WindowHandle window, unsigned message,
                              platform::WParam wParam, platform::LParam lParam);
-// One frame: the frame's start, then drawScene.
-void renderFrame();
-// The game reads the keys and takes its step, drawing as it goes; then the ships turn on.
-void drawScene();
+// A run of the game as the frames show it: the game, and the look its frames have come to.
+struct FrameRun {
+    game::Game game;
+    render::Look look;
+};
+// The program's run, which the window's frame ticks play.
+extern FrameRun programRun;
+
+// One frame of a run: the frame's start, then drawScene.
+void renderFrame(FrameRun& run);
+// The game reads the keys and takes its step; the frame draws what the step shows, with the look
+// moved on by one frame.
+void drawScene(FrameRun& run);
 // Seeds the game's random generator from the calendar time and resets the game, so the attract
 // mode has balls to show: the one start-up game of the run.
-void startFirstGame();
+void startFirstGame(FrameRun& run);
 
 } // namespace app

@@ -32,7 +32,7 @@ bool initGLState() {
     setVSync(1);
     // Without its bitmap the font draws as solid squares; the program runs on.
     render::loadFontTexture();
-    startFirstGame();
+    startFirstGame(programRun);
     return true;
 }
 

@@ -48,7 +48,7 @@ LResult windowProc(WindowHandle window, unsigned message, WParam wParam, LParam 
         killTimer(window, FRAME_TIMER_ID);
         setTimer(window, FRAME_TIMER_ID, FRAME_PERIOD_MS);
         if (windowActive == 1) {
-            renderFrame();
+            renderFrame(programRun);
             swapBuffers(windowContext.deviceContext);
         }
         return 0;

@@ -1,15 +1,14 @@
 #include "game/game.h"
 
-#include "game/draw.h"
+#include "game/bounce_sine.h"
 #include "platform/keys.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace game {
 
 using namespace platform;
-
-constinit GameState gameState = programStartGameState();
 
 namespace {
 
@@ -26,7 +25,6 @@ constexpr int SHIP_DROP_PER_LIFE = 4;
 constexpr int SHIP_SUNK_Y = 569;
 constexpr int SHIP_GONE_X = 800;
 constexpr int SHIP_SLIDE_END_X = 840;
-constexpr float SHIP_COLOUR[SHIP_COUNT][3] = {{0.5f, 1.0f, 0.75f}, {1.0f, 0.75f, 0.5f}};
 // Squared distance below which a ball touches a ship.
 constexpr int SHIP_TOUCH_DISTANCE_SQUARED = 2400;
 
@@ -61,28 +59,32 @@ constexpr int LAST_RAISED_BOUNCE_LOSS = 48;
 // 1 / 32767 as the generator's scale.
 constexpr double RANDOM_SCALE = 3.051850947599719e-05;
 
-std::uint32_t generatorState = 0;
-
 int truncated(double value) {
     return static_cast<int>(value);
 }
 
+double bounceSine(int phase) {
+    if (phase >= 0 && phase < BOUNCE_SINE_PHASES) return BOUNCE_SINE[phase];
+    // The rules keep every phase within one cycle; only a state made by hand gets here.
+    return std::sin(phase * PHASE_RADIANS);
+}
+
 int bounceHeight(int amplitude, int phase) {
-    return truncated(amplitude * std::sin(phase * PHASE_RADIANS));
+    return truncated(amplitude * bounceSine(phase));
 }
 
 // Two draws: the sign from the first, a step of 1 or 2 from the second.
-int drawDirection() {
-    if (randomRange(0.0f, 1.0f) >= 0.5) return truncated(randomRange(1.0f, 2.9f));
-    return truncated(randomRange(-1.0f, -2.9f));
+int drawDirection(Game& game) {
+    if (randomRange(game, 0.0f, 1.0f) >= 0.5) return truncated(randomRange(game, 1.0f, 2.9f));
+    return truncated(randomRange(game, -1.0f, -2.9f));
 }
 
-int drawPhaseStep() {
-    return truncated(randomRange(2.0f, static_cast<float>(gameState.pace * 0.5)));
+int drawPhaseStep(Game& game) {
+    return truncated(randomRange(game, 2.0f, static_cast<float>(game.state.pace * 0.5)));
 }
 
-int drawParkedX() {
-    return PARKED_X_OFFSET + truncated(PARKED_X_RANGE * randomRange(0.0f, 1.0f));
+int drawParkedX(Game& game) {
+    return PARKED_X_OFFSET + truncated(PARKED_X_RANGE * randomRange(game, 0.0f, 1.0f));
 }
 
 bool keyDown(const unsigned char keyState[256], unsigned char key) {
@@ -90,8 +92,8 @@ bool keyDown(const unsigned char keyState[256], unsigned char key) {
 }
 
 // Player 2 takes part only in a two-player game.
-int shipsInGame() {
-    return gameState.onePlayer ? 1 : SHIP_COUNT;
+int shipsInGame(const GameState& state) {
+    return state.onePlayer ? 1 : SHIP_COUNT;
 }
 
 bool shotInFlight(const Shot& shot) {
@@ -108,45 +110,51 @@ bool shipGone(const PlayerShip& ship) {
     return ship.lives <= 0 && ship.x >= SHIP_GONE_X;
 }
 
-void drawScoreLine() {
-    drawScores(gameState.ships[0].score, gameState.ships[1].score, gameState.onePlayer != 0);
+void addScoreLine(const GameState& state, Picture& picture) {
+    picture.add(DrawKind::Scores);
+    picture.scores[0] = state.ships[0].score;
+    picture.scores[1] = state.ships[1].score;
+    picture.onePlayer = state.onePlayer != 0;
+}
+
+// Mixes one 32-bit value into a running 64-bit checksum.
+std::uint64_t mixChecksum(std::uint64_t hash, std::uint32_t value) {
+    hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 29);
 }
 
 } // namespace
 
-void seedRandom(std::uint32_t seed) {
-    generatorState = seed;
+void seedRandom(Game& game, std::uint32_t seed) {
+    game.random = seed;
 }
 
-std::uint32_t randomState() {
-    return generatorState;
+int nextRandom(Game& game) {
+    game.random = game.random * 214013u + 2531011u;
+    return static_cast<int>((game.random >> 16) & 0x7FFFu);
 }
 
-int nextRandom() {
-    generatorState = generatorState * 214013u + 2531011u;
-    return static_cast<int>((generatorState >> 16) & 0x7FFFu);
-}
-
-double randomRange(float a, float b) {
+double randomRange(Game& game, float a, float b) {
     // The bounds and their difference stay in single precision; only the scaling is double.
     const float span = b - a;
-    return nextRandom() * RANDOM_SCALE * span + a;
+    return nextRandom(game) * RANDOM_SCALE * span + a;
 }
 
-void resetGame() {
-    gameState.pace = START_PACE;
+void resetGame(Game& game) {
+    GameState& state = game.state;
+    state.pace = START_PACE;
     for (int i = 0; i < BALL_COUNT; ++i) {
-        Ball& ball = gameState.balls[i];
-        ball.phase = truncated(randomRange(0.0f, 1.0f) * PHASE_CYCLE);
-        ball.x = drawParkedX();
+        Ball& ball = state.balls[i];
+        ball.phase = truncated(randomRange(game, 0.0f, 1.0f) * PHASE_CYCLE);
+        ball.x = drawParkedX(game);
         ball.amplitude = PARKED_AMPLITUDE;
         ball.y = PARKED_BASE_Y - bounceHeight(PARKED_AMPLITUDE, ball.phase);
-        ball.dx = drawDirection();
+        ball.dx = drawDirection(game);
         ball.parked = 1;
-        ball.phaseStep = drawPhaseStep();
+        ball.phaseStep = drawPhaseStep(game);
     }
     for (int i = 0; i < SHIP_COUNT; ++i) {
-        PlayerShip& ship = gameState.ships[i];
+        PlayerShip& ship = state.ships[i];
         ship.score = 0;
         ship.lives = SHIP_LIVES;
         ship.y = SHIP_START_Y;
@@ -155,14 +163,15 @@ void resetGame() {
         ship.x = SHIP_START_X[i];
         makeIdle(ship.shot);
     }
-    gameState.wave = 0;
-    gameState.bounceLoss = START_BOUNCE_LOSS;
+    state.wave = 0;
+    state.bounceLoss = START_BOUNCE_LOSS;
 }
 
-void readInput(const unsigned char keyState[256]) {
-    if (gameState.running) {
-        if (!gameState.onePlayer) {
-            PlayerShip& player2 = gameState.ships[1];
+void readInput(Game& game, const unsigned char keyState[256]) {
+    GameState& state = game.state;
+    if (state.running) {
+        if (!state.onePlayer) {
+            PlayerShip& player2 = state.ships[1];
             if (keyDown(keyState, VKEY_NUMPAD1))
                 player2.dx = -SHIP_STEP;
             else if (keyDown(keyState, VKEY_NUMPAD3))
@@ -171,7 +180,7 @@ void readInput(const unsigned char keyState[256]) {
                 player2.dx = 0;
             if (keyDown(keyState, VKEY_NUMPAD2)) player2.fireRequest = 1;
         }
-        PlayerShip& player1 = gameState.ships[0];
+        PlayerShip& player1 = state.ships[0];
         if (keyDown(keyState, VKEY_Z) || keyDown(keyState, VKEY_LEFT))
             player1.dx = -SHIP_STEP;
         else if (keyDown(keyState, VKEY_C) || keyDown(keyState, VKEY_RIGHT))
@@ -181,54 +190,84 @@ void readInput(const unsigned char keyState[256]) {
         if (keyDown(keyState, VKEY_X) || keyDown(keyState, VKEY_DOWN) ||
             keyDown(keyState, VKEY_CONTROL) || keyDown(keyState, VKEY_SPACE))
             player1.fireRequest = 1;
-        if (keyDown(keyState, VKEY_ESCAPE)) gameState.running = 0;
+        if (keyDown(keyState, VKEY_ESCAPE)) state.running = 0;
         return;
     }
     // Both start keys held: the second reset wins, so the game has two players.
     if (keyDown(keyState, VKEY_F1)) {
-        gameState.onePlayer = 1;
-        resetGame();
-        gameState.running = 1;
+        state.onePlayer = 1;
+        resetGame(game);
+        state.running = 1;
     }
     if (keyDown(keyState, VKEY_F2)) {
-        gameState.onePlayer = 0;
-        resetGame();
-        gameState.running = 1;
+        state.onePlayer = 0;
+        resetGame(game);
+        state.running = 1;
     }
 }
 
-void stepGame() {
-    if (gameState.running) {
-        drawPlayfieldFrame();
-        updateShips();
-        moveShips();
-        releaseWave();
-        updateBalls();
-        updateShots();
-        drawScoreLine();
-        const bool over = gameState.onePlayer
-                              ? shipGone(gameState.ships[0])
-                              : shipGone(gameState.ships[0]) && shipGone(gameState.ships[1]);
-        if (over) gameState.running = 0;
-        return;
+Picture stepGame(Game& game) {
+    GameState& state = game.state;
+    Picture picture;
+    if (state.running) {
+        picture.add(DrawKind::PlayfieldFrame);
+        updateShips(game, picture);
+        moveShips(game);
+        releaseWave(game);
+        updateBalls(game, picture);
+        updateShots(game, picture);
+        addScoreLine(state, picture);
+        const bool over = state.onePlayer ? shipGone(state.ships[0])
+                                          : shipGone(state.ships[0]) && shipGone(state.ships[1]);
+        if (over) state.running = 0;
+        return picture;
     }
-    drawPlayfieldFrame();
-    drawScoreLine();
-    updateBalls();
-    if (gameState.showCreditsScreen)
-        drawCreditsScreen();
-    else
-        drawControlsScreen();
-    gameState.attractTimer -= 1;
-    if (gameState.attractTimer <= 0) {
-        gameState.attractTimer = TITLE_SCREEN_FRAMES;
-        gameState.showCreditsScreen = gameState.showCreditsScreen ? 0 : 1;
+    picture.add(DrawKind::PlayfieldFrame);
+    addScoreLine(state, picture);
+    updateBalls(game, picture);
+    picture.add(state.showCreditsScreen ? DrawKind::CreditsScreen : DrawKind::ControlsScreen);
+    state.attractTimer -= 1;
+    if (state.attractTimer <= 0) {
+        state.attractTimer = TITLE_SCREEN_FRAMES;
+        state.showCreditsScreen = state.showCreditsScreen ? 0 : 1;
     }
+    return picture;
 }
 
-void updateShips() {
-    for (int i = 0; i < shipsInGame(); ++i) {
-        PlayerShip& ship = gameState.ships[i];
+Picture stepFrame(Game& game, const unsigned char keyState[256]) {
+    readInput(game, keyState);
+    return stepGame(game);
+}
+
+std::uint64_t checksum(const Game& game) {
+    // Every value as a 32-bit number, in the order of docs/recording-format.md.
+    const GameState& state = game.state;
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const Ball& ball : state.balls) {
+        for (std::int32_t value : {ball.x, ball.y, ball.phase, ball.amplitude, ball.dx,
+                                   ball.phaseStep, std::int32_t{ball.parked}})
+            hash = mixChecksum(hash, static_cast<std::uint32_t>(value));
+    }
+    for (const PlayerShip& ship : state.ships) {
+        for (std::int32_t value : {ship.x, ship.y, ship.dx, std::int32_t{ship.fireRequest},
+                                   ship.lives, ship.score, ship.shot.x, ship.shot.y})
+            hash = mixChecksum(hash, static_cast<std::uint32_t>(value));
+    }
+    for (std::int32_t value :
+         {std::int32_t{state.running}, std::int32_t{state.onePlayer}, state.wave, state.pace,
+          state.bounceLoss, state.attractTimer, std::int32_t{state.showCreditsScreen}})
+        hash = mixChecksum(hash, static_cast<std::uint32_t>(value));
+    hash = mixChecksum(hash, game.random);
+    // A last scramble, so that every value reaches every bit of the result.
+    hash ^= hash >> 31;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    return hash ^ (hash >> 32);
+}
+
+void updateShips(Game& game, Picture& picture) {
+    GameState& state = game.state;
+    for (int i = 0; i < shipsInGame(state); ++i) {
+        PlayerShip& ship = state.ships[i];
         if (ship.lives <= 0) {
             if (ship.y < SHIP_SUNK_Y) {
                 ship.y += 1;
@@ -239,9 +278,7 @@ void updateShips() {
             }
         }
         if (ship.x < SHIP_GONE_X) {
-            const float* colour = SHIP_COLOUR[i];
-            if (shipTouchesBalls(ship.x, ship.y, colour[0], colour[1], colour[2]) &&
-                ship.lives > 0) {
+            if (shipTouchesBalls(game, picture, i) && ship.lives > 0) {
                 ship.lives -= 1;
                 ship.y += SHIP_DROP_PER_LIFE;
             }
@@ -249,24 +286,26 @@ void updateShips() {
     }
 }
 
-bool shipTouchesBalls(int x, int y, float r, float g, float b) {
-    drawShip(x, y, r, g, b);
+bool shipTouchesBalls(Game& game, Picture& picture, int ship) {
+    const int x = game.state.ships[ship].x;
+    const int y = game.state.ships[ship].y;
+    picture.add(DrawKind::Ship, x, y, ship);
     bool touched = false;
     for (int i = 0; i < BALL_COUNT; ++i) {
-        const Ball& ball = gameState.balls[i];
+        const Ball& ball = game.state.balls[i];
         const std::int64_t across = ball.x - x + HALF_BALL;
         const std::int64_t down = ball.y - y + HALF_BALL;
         if (across * across + down * down < SHIP_TOUCH_DISTANCE_SQUARED) {
-            parkBall(i);
+            parkBall(game, i);
             touched = true;
         }
     }
     return touched;
 }
 
-void moveShips() {
-    for (int i = 0; i < shipsInGame(); ++i) {
-        PlayerShip& ship = gameState.ships[i];
+void moveShips(Game& game) {
+    for (int i = 0; i < shipsInGame(game.state); ++i) {
+        PlayerShip& ship = game.state.ships[i];
         ship.x += ship.dx;
         if (ship.x <= SHIP_LEFT_LIMIT)
             ship.x = SHIP_LEFT_LIMIT;
@@ -280,24 +319,26 @@ void moveShips() {
     }
 }
 
-void releaseWave() {
-    for (const Ball& ball : gameState.balls) {
+void releaseWave(Game& game) {
+    GameState& state = game.state;
+    for (const Ball& ball : state.balls) {
         if (!ball.parked) return;
     }
-    if (gameState.wave < BALL_COUNT) gameState.wave += 1;
-    if (gameState.bounceLoss <= LAST_RAISED_BOUNCE_LOSS) gameState.bounceLoss += BOUNCE_LOSS_STEP;
-    if (gameState.pace <= LAST_RAISED_PACE) gameState.pace += 1;
-    for (int i = 0; i < gameState.wave; ++i) {
-        Ball& ball = gameState.balls[i];
+    if (state.wave < BALL_COUNT) state.wave += 1;
+    if (state.bounceLoss <= LAST_RAISED_BOUNCE_LOSS) state.bounceLoss += BOUNCE_LOSS_STEP;
+    if (state.pace <= LAST_RAISED_PACE) state.pace += 1;
+    for (int i = 0; i < state.wave; ++i) {
+        Ball& ball = state.balls[i];
         ball.phase = RELEASE_PHASE;
         ball.amplitude = RELEASE_AMPLITUDE;
         ball.parked = 0;
     }
 }
 
-void updateBalls() {
+void updateBalls(Game& game, Picture& picture) {
+    GameState& state = game.state;
     for (int i = 0; i < BALL_COUNT; ++i) {
-        Ball& ball = gameState.balls[i];
+        Ball& ball = state.balls[i];
         if (ball.parked) {
             ball.y = PARKED_BASE_Y - bounceHeight(ball.amplitude, ball.phase);
             ball.phase = (ball.phase + ball.phaseStep) % PHASE_CYCLE;
@@ -308,22 +349,22 @@ void updateBalls() {
             ball.phase = (ball.phase + ball.phaseStep) % PHASE_CYCLE;
             // Only a phase landing exactly on 0 counts as a floor touch that costs height.
             if (ball.phase == 0) {
-                ball.amplitude -= gameState.bounceLoss;
+                ball.amplitude -= state.bounceLoss;
                 if (ball.amplitude < MINIMUM_AMPLITUDE) ball.amplitude = MINIMUM_AMPLITUDE;
             }
         }
         ball.x += ball.dx;
         if (ball.x <= BALL_LEFT_WALL || ball.x >= BALL_RIGHT_WALL) ball.dx = -ball.dx;
-        drawBall(ball.x, ball.y, i);
+        picture.add(DrawKind::Ball, ball.x, ball.y, i);
     }
 }
 
-void updateShots() {
-    for (int i = 0; i < shipsInGame(); ++i) {
-        PlayerShip& ship = gameState.ships[i];
+void updateShots(Game& game, Picture& picture) {
+    for (int i = 0; i < shipsInGame(game.state); ++i) {
+        PlayerShip& ship = game.state.ships[i];
         Shot& shot = ship.shot;
         if (!shotInFlight(shot)) continue;
-        const int points = shotHitsBall(shot.x, shot.y);
+        const int points = shotHitsBall(game, picture, shot.x, shot.y);
         if (points > 0) {
             ship.score += points;
             makeIdle(shot);
@@ -334,27 +375,27 @@ void updateShots() {
     }
 }
 
-int shotHitsBall(int x, int y) {
-    drawShot(x, y);
+int shotHitsBall(Game& game, Picture& picture, int x, int y) {
+    picture.add(DrawKind::Shot, x, y);
     for (int i = 0; i < BALL_COUNT; ++i) {
-        const Ball& ball = gameState.balls[i];
+        const Ball& ball = game.state.balls[i];
         if (ball.y + BALL_SIZE >= y && ball.y <= y + BALL_SIZE && ball.x + BALL_SIZE >= x &&
             ball.x <= x) {
-            parkBall(i);
+            parkBall(game, i);
             return i == 0 ? BLACK_BALL_POINTS : BALL_POINTS;
         }
     }
     return 0;
 }
 
-void parkBall(int index) {
-    Ball& ball = gameState.balls[index];
+void parkBall(Game& game, int index) {
+    Ball& ball = game.state.balls[index];
     ball.parked = 1;
     ball.amplitude = PARKED_AMPLITUDE;
-    ball.x = drawParkedX();
+    ball.x = drawParkedX(game);
     ball.y = PARKED_BASE_Y - bounceHeight(PARKED_AMPLITUDE, ball.phase);
-    ball.dx = drawDirection();
-    ball.phaseStep = drawPhaseStep();
+    ball.dx = drawDirection(game);
+    ball.phaseStep = drawPhaseStep(game);
 }
 
 } // namespace game

@@ -1,14 +1,19 @@
-// The game: one record holding a game, the key mapping and the per-frame step. The step draws
-// nothing itself; at fixed points it calls the drawing of game/draw.h with playfield positions
-// (x 0 to 800 rightwards, y 0 to 600 downwards), so updating and drawing interleave in one pass.
+// The game: one value holding a game and its random generator, the key mapping and the
+// per-frame step. The step updates the value and hands back what the frame shows (a Picture); it
+// draws nothing itself, and keeps no state of its own, so a copy of the value is a saved game and
+// an assignment restores it.
 #pragma once
 
 #include <cstdint>
 
+#include "game/limits.h"
+#include "game/picture.h"
+
 namespace game {
 
-constexpr int BALL_COUNT = 11;
-constexpr int SHIP_COUNT = 2;
+// The version of the rules: any change to what a step makes of a game and its keys is a new
+// version, since recordings of the old rules would no longer replay.
+constexpr std::uint32_t RULES_VERSION = 1;
 
 // 3.141592 / 512: 512 phase units cover half a sine period.
 constexpr double PHASE_RADIANS = 0.006135921875;
@@ -83,35 +88,46 @@ constexpr GameState programStartGameState() {
     return state;
 }
 
-// The one game of the run.
-extern GameState gameState;
+// The whole game: its state and its random generator's.
+struct Game {
+    GameState state = programStartGameState();
+    // The generator's 32-bit state.
+    std::uint32_t random = 0;
+
+    bool operator==(const Game&) const = default;
+};
 
 // Sets the 32-bit state of the game's random generator.
-void seedRandom(std::uint32_t seed);
-// The generator's current 32-bit state.
-std::uint32_t randomState();
+void seedRandom(Game& game, std::uint32_t seed);
 // One draw of the 15-bit generator: 0 to 32767.
-int nextRandom();
+int nextRandom(Game& game);
 // One draw scaled to the range from a to b (either may be the larger).
-double randomRange(float a, float b);
+double randomRange(Game& game, float a, float b);
 
 // Parks every ball at a random place and gives both ships a fresh start; leaves running,
 // onePlayer, attractTimer and showCreditsScreen as they are.
-void resetGame();
+void resetGame(Game& game);
 // Reads the keys for this frame: 256 bytes indexed by virtual-key code, non-zero while down.
-void readInput(const unsigned char keyState[256]);
-// One frame of the game or of the attract mode, with its drawing.
-void stepGame();
+void readInput(Game& game, const unsigned char keyState[256]);
+// One frame of the game or of the attract mode; returns what the frame shows.
+Picture stepGame(Game& game);
+// A whole frame: the keys read, then the step.
+Picture stepFrame(Game& game, const unsigned char keyState[256]);
 
-// The steps stepGame is made of.
-void updateShips();
-bool shipTouchesBalls(int x, int y, float r, float g, float b);
-void moveShips();
-void releaseWave();
-void updateBalls();
-void updateShots();
+// A 64-bit checksum of the whole game over a fixed layout of its values (see
+// docs/recording-format.md): the same game gives the same checksum on every build, whatever
+// its padding and byte order.
+std::uint64_t checksum(const Game& game);
+
+// The steps stepGame is made of, adding what they show to the picture.
+void updateShips(Game& game, Picture& picture);
+bool shipTouchesBalls(Game& game, Picture& picture, int ship);
+void moveShips(Game& game);
+void releaseWave(Game& game);
+void updateBalls(Game& game, Picture& picture);
+void updateShots(Game& game, Picture& picture);
 // Returns the points scored, 0 for a miss.
-int shotHitsBall(int x, int y);
-void parkBall(int index);
+int shotHitsBall(Game& game, Picture& picture, int x, int y);
+void parkBall(Game& game, int index);
 
 } // namespace game

@@ -7,8 +7,6 @@
 
 namespace render {
 
-float spinAngle = 0.0f;
-
 bool initFixedState() {
     if (glGetString(GL_VERSION) == nullptr) return false;
 
@@ -62,11 +60,6 @@ void drawBackground() {
 void beginFrame() {
     startFrame();
     drawBackground();
-}
-
-void advanceSpinAngle() {
-    spinAngle += 9.3f;
-    if (spinAngle > 360.0f) spinAngle -= 360.0f;
 }
 
 } // namespace render

@@ -1,5 +1,5 @@
 // The OpenGL state around the game's drawing: the fixed state set once with the context, the
-// projection, the start of every frame, and the turn of the ships from frame to frame.
+// projection, and the start of every frame.
 #pragma once
 
 namespace render {
@@ -22,10 +22,5 @@ void startFrame();
 void drawBackground();
 // startFrame and drawBackground: what the frame driver calls before the game's step.
 void beginFrame();
-
-// Degrees every ship is turned by.
-extern float spinAngle;
-// Adds one frame's turn of 9.3 degrees to spinAngle, keeping it at or below 360.
-void advanceSpinAngle();
 
 } // namespace render

@@ -60,13 +60,13 @@ void drawScores(int player1Score, int player2Score, bool onePlayer) {
     drawText(text, SCORE_RIGHT_X, SCORE_Y, 0.0f, SCORE_SIZE);
 }
 
-void drawInsertCoin() {
+void drawInsertCoin(const Look& look) {
     constexpr const char* INSERT_COIN = "INSERT COIN(S)";
-    float y = advanceInsertCoin(insertCoinState);
+    const float x = look.insertCoin.x;
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    drawText(INSERT_COIN, insertCoinState.x, y, SHADOW_Z, INSERT_COIN_SIZE);
+    drawText(INSERT_COIN, x, look.insertCoinY, SHADOW_Z, INSERT_COIN_SIZE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    drawText(INSERT_COIN, insertCoinState.x, y, INSERT_COIN_Z, INSERT_COIN_SIZE);
+    drawText(INSERT_COIN, x, look.insertCoinY, INSERT_COIN_Z, INSERT_COIN_SIZE);
 }
 
 namespace {
@@ -99,23 +99,23 @@ const ScreenLine CONTROLS_SCREEN[SCREEN_LINES] = {
 };
 
 // Seen through the camera, the white lines float over smaller shadows.
-void drawTitleScreen(const ScreenLine (&lines)[SCREEN_LINES]) {
+void drawTitleScreen(const ScreenLine (&lines)[SCREEN_LINES], const Look& look) {
     glEnable(GL_BLEND);
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     for (const ScreenLine& line : lines) drawText(line.text, line.x, line.y, SHADOW_Z, line.size);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     for (const ScreenLine& line : lines)
         drawText(line.text, line.x, line.y, SCREEN_TEXT_Z, line.size);
-    drawInsertCoin();
+    drawInsertCoin(look);
 }
 
 } // namespace
 
-void drawCreditsScreen() {
-    drawTitleScreen(CREDITS_SCREEN);
+void drawCreditsScreen(const Look& look) {
+    drawTitleScreen(CREDITS_SCREEN, look);
 }
-void drawControlsScreen() {
-    drawTitleScreen(CONTROLS_SCREEN);
+void drawControlsScreen(const Look& look) {
+    drawTitleScreen(CONTROLS_SCREEN, look);
 }
 
 } // namespace render

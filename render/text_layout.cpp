@@ -6,8 +6,6 @@
 
 namespace render {
 
-InsertCoinState insertCoinState;
-
 int glyphIndex(char character) {
     // The terminating zero is not a glyph.
     if (character == '\0') return -1;

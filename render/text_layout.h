@@ -33,14 +33,13 @@ constexpr int SCORE_TEXT_SIZE = 16;
 // "P1: %06d" for player 0, "P2: %06d" for player 1.
 void formatScoreLine(int player, int score, char text[SCORE_TEXT_SIZE]);
 
-// The "INSERT COIN(S)" line's motion; it persists for the whole run.
+// The "INSERT COIN(S)" line's motion over the run.
 struct InsertCoinState {
     float x = 3.0f;
     float step = 0.01f;
     double phase = 0.0;
 };
-extern InsertCoinState insertCoinState;
-// Advances the line by one call and returns the world y to draw it at.
+// Advances the line by one frame and returns the world y to draw it at.
 float advanceInsertCoin(InsertCoinState& state);
 
 // Converts bitmap pixels (blue, green, red; width * height of them, consecutive) into the RGBA

@@ -43,7 +43,7 @@ void resetFakePlatform() {
     std::memset(app::KeyState, 0, sizeof app::KeyState);
     app::forgetHeldKeys();
     app::windowActive = 1;
-    render::spinAngle = 0.0f;
+    app::programRun = app::FrameRun{};
 }
 
 namespace platform {

@@ -2,7 +2,9 @@
 // operations a test names, answers message boxes from a script and delivers queued messages.
 #pragma once
 
+#include "game/picture.h"
 #include "platform/platform.h"
+#include "render/look.h"
 
 #include <deque>
 #include <set>
@@ -26,6 +28,8 @@ struct FakePlatform {
     int quitCount = 0;
     int defWindowProcCount = 0;
     int swapCount = 0;
+    game::Picture lastPicture; // what the last frame drew, with its look
+    render::Look lastLook;
     unsigned lastTimerPeriod = 0;
     unsigned lastCreateStyle = 0;
     unsigned lastCreateExStyle = 0;

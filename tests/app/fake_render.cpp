@@ -1,15 +1,17 @@
-// The OpenGL set-up and frame start the shell calls, as a script: nothing is drawn, each call is
-// recorded in the fake platform's log, and the fixed-state set-up fails when a test names it.
+// The OpenGL set-up, frame start and drawing the shell calls, as a script: nothing is drawn, each
+// call is recorded in the fake platform's log, and the fixed-state set-up fails when a test names
+// it.
 #include "render/font_texture.h"
 #include "render/frame.h"
+#include "render/picture.h"
 #include "tests/app/fake_platform.h"
 
 namespace render {
 
-float spinAngle = 0.0f;
-
-void advanceSpinAngle() {
-    fake.calls.emplace_back("advanceSpinAngle");
+void drawPicture(const game::Picture& picture, const Look& look) {
+    fake.calls.emplace_back("drawPicture");
+    fake.lastPicture = picture;
+    fake.lastLook = look;
 }
 
 bool initFixedState() {

@@ -92,9 +92,9 @@ TEST_F(WindowProcTest, CreationArmsTheFrameTimerWithSixteenMilliseconds) {
 
 TEST_F(WindowProcTest, EachTickReArmsTheTimerBeforeDrawingAndSwapping) {
     send(MSG_TIMER, 1);
-    // The frame: its start, the game's step (drawing nothing here), the ships' turn, the swap.
+    // The frame: its start, the drawing of what the game's step shows, the swap.
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"killTimer:1", "setTimer:1:15", "beginFrame",
-                                                    "advanceSpinAngle", "swapBuffers"}));
+                                                    "drawPicture", "swapBuffers"}));
 
     // The identifier in the message is not looked at.
     send(MSG_TIMER, 42);

@@ -20,7 +20,7 @@ ALLOWED_FOLDERS = {
     "music": {"music"},
     # The song text, a form of the module: pure, over the module's layout.
     "songtext": {"songtext", "music"},
-    # The drawing implements the game's drawing port and reads bitmaps through the platform.
+    # The drawing draws the game's pictures and reads bitmaps through the platform.
     "render": {"render", "platform", "assets"},
     # The mixer implements music's voice sink; the sound output and the music thread run it over
     # the platform interface.
@@ -32,8 +32,8 @@ ALLOWED_FOLDERS = {
 # Single headers a folder may include from a folder it may not otherwise reach.
 ALLOWED_HEADERS = {
     "game": {"platform/keys.h"},
-    # The drawing port is the one game header the drawing implements; it names no game state.
-    "render": {"game/draw.h"},
+    # A frame's picture is the one game header the drawing reads; it names no game state.
+    "render": {"game/picture.h", "game/limits.h"},
 }
 
 # Portable code names the platform's interface only, never a backend.

@@ -65,9 +65,9 @@ class LayerCheckTest(unittest.TestCase):
 
     def test_downward_and_own_includes_pass(self):
         allowed = {
-            "game/game.cpp": '#include "game/draw.h"\n#include "platform/keys.h"\n#include <cmath>',
+            "game/game.cpp": '#include "game/picture.h"\n#include "platform/keys.h"\n#include <cmath>',
             "music/replay.cpp": '#include "music/voice_sink.h"\n#include "module.h"\n#include <cstring>',
-            "render/shapes.cpp": '#include "game/draw.h"\n#include "platform/platform.h"\n#include <GL/gl.h>',
+            "render/shapes.cpp": '#include "game/picture.h"\n#include "platform/platform.h"\n#include <GL/gl.h>',
             "audio/mixer.cpp": '#include "music/voice_sink.h"\n#include "platform/sound.h"\n#include <atomic>',
             "app/program.cpp": '#include "audio/music_service.h"\n#include "render/frame.h"',
             "platform/sdl/sdl_platform.cpp": '#include <SDL.h>\n#include "app/shell.h"',

@@ -14,8 +14,8 @@ int heightAt(int amplitude, int phase) {
     return static_cast<int>(amplitude * std::sin(phase * PHASE_RADIANS));
 }
 
-void parkAll() {
-    for (Ball& ball : gameState.balls) ball.parked = 1;
+void parkAll(GameState& state) {
+    for (Ball& ball : state.balls) ball.parked = 1;
 }
 
 TEST_F(BallTest, FirstWaveReleasesOnlyTheBlackBall) {
@@ -39,7 +39,7 @@ TEST_F(BallTest, WavesGrowToElevenWithPaceAndBounceLossCapped) {
     const int expectedBounceLoss[] = {10, 14, 18, 22, 26, 30, 34, 38, 42, 46, 50, 50, 50, 50};
     for (int round = 0; round < 14; ++round) {
         SCOPED_TRACE(round);
-        parkAll();
+        parkAll(gameState);
         releaseWave();
         const int wave = std::min(round + 1, 11);
         EXPECT_EQ(gameState.wave, wave);

@@ -84,14 +84,14 @@ TEST_F(InputTest, FireRequestIsOnlyEverSetByInput) {
 TEST_F(InputTest, F1StartsAOnePlayerGameWithAFreshReset) {
     gameState.ships[0].score = 55;
     gameState.wave = 7;
-    const std::uint32_t before = randomState();
+    const std::uint32_t before = theGame.random;
     press({VKEY_F1});
     readInput(keyState);
     EXPECT_EQ(gameState.running, 1);
     EXPECT_EQ(gameState.onePlayer, 1);
     EXPECT_EQ(gameState.ships[0].score, 0);
     EXPECT_EQ(gameState.wave, 0);
-    EXPECT_NE(randomState(), before);
+    EXPECT_NE(theGame.random, before);
 }
 
 TEST_F(InputTest, F2StartsATwoPlayerGame) {
@@ -107,7 +107,7 @@ TEST_F(InputTest, F1AndF2TogetherStartATwoPlayerGameAfterTwoResets) {
     resetGame();
     resetGame();
     const GameState twoResets = gameState;
-    const std::uint32_t stateAfterTwoResets = randomState();
+    const std::uint32_t stateAfterTwoResets = theGame.random;
 
     gameState = programStartGameState();
     seedRandom(TEST_SEED);
@@ -116,7 +116,7 @@ TEST_F(InputTest, F1AndF2TogetherStartATwoPlayerGameAfterTwoResets) {
 
     EXPECT_EQ(gameState.running, 1);
     EXPECT_EQ(gameState.onePlayer, 0);
-    EXPECT_EQ(randomState(), stateAfterTwoResets);
+    EXPECT_EQ(theGame.random, stateAfterTwoResets);
     EXPECT_EQ(gameState.balls[5].x, twoResets.balls[5].x);
     EXPECT_EQ(gameState.balls[5].phase, twoResets.balls[5].phase);
 }

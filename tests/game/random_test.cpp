@@ -6,17 +6,19 @@ using namespace game;
 
 namespace {
 
-TEST(RandomTest, GeneratorYieldsTheKnownSequenceForSeedOne) {
+using RandomTest = GameTest;
+
+TEST_F(RandomTest, GeneratorYieldsTheKnownSequenceForSeedOne) {
     seedRandom(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
     for (int value : expected) EXPECT_EQ(nextRandom(), value);
 }
 
-TEST(RandomTest, DrawsStayWithinFifteenBitsAndStateWrapsAtThirtyTwoBits) {
+TEST_F(RandomTest, DrawsStayWithinFifteenBitsAndStateWrapsAtThirtyTwoBits) {
     seedRandom(0xFFFFFFFFu);
     const int first = nextRandom();
     // 0xFFFFFFFF * 214013 + 2531011 modulo 2^32.
-    EXPECT_EQ(randomState(), 2316998u);
+    EXPECT_EQ(theGame.random, 2316998u);
     EXPECT_EQ(first, 35);
     for (int i = 0; i < 10000; ++i) {
         const int value = nextRandom();
@@ -25,7 +27,7 @@ TEST(RandomTest, DrawsStayWithinFifteenBitsAndStateWrapsAtThirtyTwoBits) {
     }
 }
 
-TEST(RandomTest, SeedForDrawSteersTheChosenDraw) {
+TEST_F(RandomTest, SeedForDrawSteersTheChosenDraw) {
     seedRandom(seedForDraw(1, 12345));
     EXPECT_EQ(nextRandom(), 12345);
     seedRandom(seedForDraw(3, 32767));
@@ -34,7 +36,7 @@ TEST(RandomTest, SeedForDrawSteersTheChosenDraw) {
     EXPECT_EQ(nextRandom(), 32767);
 }
 
-TEST(RandomTest, RangeEndsAreTheSinglePrecisionBounds) {
+TEST_F(RandomTest, RangeEndsAreTheSinglePrecisionBounds) {
     seedRandom(seedForDraw(1, 0));
     EXPECT_EQ(randomRange(-1.0f, -2.9f), -1.0);
 
@@ -51,7 +53,7 @@ TEST(RandomTest, RangeEndsAreTheSinglePrecisionBounds) {
     EXPECT_EQ(randomRange(2.0f, 2.0f), 2.0);
 }
 
-TEST(RandomTest, RangeScalesTheDrawByTheFixedReciprocal) {
+TEST_F(RandomTest, RangeScalesTheDrawByTheFixedReciprocal) {
     seedRandom(seedForDraw(1, 16384));
     EXPECT_DOUBLE_EQ(randomRange(0.0f, 1.0f), 16384 * 3.051850947599719e-05);
     seedRandom(seedForDraw(1, 1000));

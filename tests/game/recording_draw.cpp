@@ -1,7 +1,5 @@
 #include "tests/game/recording_draw.h"
 
-#include "game/draw.h"
-
 namespace {
 
 constexpr int CAPACITY = 4096;
@@ -9,42 +7,21 @@ DrawCall calls[CAPACITY];
 int callCount = 0;
 int dropped = 0;
 
-void record(DrawKind kind, int x = 0, int y = 0, int index = 0, float r = 0, float g = 0,
-            float b = 0) {
-    if (callCount == CAPACITY) {
-        ++dropped;
-        return;
-    }
-    calls[callCount++] = DrawCall{kind, x, y, index, r, g, b};
-}
-
 } // namespace
 
-namespace game {
-
-void drawPlayfieldFrame() {
-    record(DrawKind::PlayfieldFrame);
+void recordPicture(const game::Picture& picture) {
+    for (int i = 0; i < picture.count; ++i) {
+        if (callCount == CAPACITY) {
+            ++dropped;
+            continue;
+        }
+        DrawCall call = picture.calls[i];
+        if (call.kind == DrawKind::Scores)
+            call = DrawCall{DrawKind::Scores, picture.scores[0], picture.scores[1],
+                            picture.onePlayer ? 1 : 0};
+        calls[callCount++] = call;
+    }
 }
-void drawBall(int x, int y, int index) {
-    record(DrawKind::Ball, x, y, index);
-}
-void drawShip(int x, int y, float r, float g, float b) {
-    record(DrawKind::Ship, x, y, 0, r, g, b);
-}
-void drawShot(int x, int y) {
-    record(DrawKind::Shot, x, y);
-}
-void drawScores(int player1Score, int player2Score, bool onePlayer) {
-    record(DrawKind::Scores, player1Score, player2Score, onePlayer ? 1 : 0);
-}
-void drawCreditsScreen() {
-    record(DrawKind::CreditsScreen);
-}
-void drawControlsScreen() {
-    record(DrawKind::ControlsScreen);
-}
-
-} // namespace game
 
 void clearDrawCalls() {
     callCount = 0;
@@ -70,7 +47,7 @@ std::string drawSequence() {
             words += "frame";
             break;
         case DrawKind::Ball:
-            words += "ball" + std::to_string(calls[i].index);
+            words += "ball" + std::to_string(calls[i].number);
             break;
         case DrawKind::Ship:
             words += "ship";

@@ -1,23 +1,16 @@
-// A drawing implementation for tests that records every call with its arguments, in order,
-// without allocating.
+// The draw calls of the pictures a test's steps made, kept in order without allocating. A score
+// line is kept as a call whose x and y are player 1's and player 2's scores and whose number is
+// 1 for a one-player line.
 #pragma once
+
+#include "game/picture.h"
 
 #include <string>
 
-enum class DrawKind { PlayfieldFrame, Ball, Ship, Shot, Scores, CreditsScreen, ControlsScreen };
+using game::DrawCall;
+using game::DrawKind;
 
-struct DrawCall {
-    DrawKind kind;
-    // For drawScores: player 1's and player 2's score.
-    int x;
-    int y;
-    // The ball index for drawBall, 1 for a one-player drawScores, otherwise 0.
-    int index;
-    float r;
-    float g;
-    float b;
-};
-
+void recordPicture(const game::Picture& picture);
 void clearDrawCalls();
 int drawCallCount();
 const DrawCall& drawCallAt(int position);

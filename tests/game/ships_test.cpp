@@ -176,7 +176,7 @@ TEST_F(ShipTest, AGoneShipIsNeitherDrawnNorHitTested) {
     EXPECT_EQ(drawCallAt(0).x, 723);
 }
 
-TEST_F(ShipTest, ShipsAreDrawnInTheirColoursBeforeTheyMove) {
+TEST_F(ShipTest, ShipsAreDrawnAsTheirPlayersBeforeTheyMove) {
     gameState.onePlayer = 0;
     updateShips();
     ASSERT_EQ(drawSequence(), "ship ship");
@@ -184,13 +184,9 @@ TEST_F(ShipTest, ShipsAreDrawnInTheirColoursBeforeTheyMove) {
     const DrawCall& player2 = drawCallAt(1);
     EXPECT_EQ(player1.x, 37);
     EXPECT_EQ(player1.y, 545);
-    EXPECT_EQ(player1.r, 0.5f);
-    EXPECT_EQ(player1.g, 1.0f);
-    EXPECT_EQ(player1.b, 0.75f);
+    EXPECT_EQ(player1.number, 0);
     EXPECT_EQ(player2.x, 723);
-    EXPECT_EQ(player2.r, 1.0f);
-    EXPECT_EQ(player2.g, 0.75f);
-    EXPECT_EQ(player2.b, 0.5f);
+    EXPECT_EQ(player2.number, 1);
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST_F(StepTest, ScoreLineIsHandedTheScoresAfterThisFramesHitsAndThePlayerCount)
     ASSERT_EQ(inGame.kind, DrawKind::Scores);
     EXPECT_EQ(inGame.x, 5);
     EXPECT_EQ(inGame.y, 17) << "the black ball hit in this frame counts";
-    EXPECT_EQ(inGame.index, 0);
+    EXPECT_EQ(inGame.number, 0);
 
     // The attract mode shows the last game's line, one player's alone after a one-player game.
     gameState.running = 0;
@@ -85,7 +85,7 @@ TEST_F(StepTest, ScoreLineIsHandedTheScoresAfterThisFramesHitsAndThePlayerCount)
     ASSERT_EQ(attract.kind, DrawKind::Scores);
     EXPECT_EQ(attract.x, 5);
     EXPECT_EQ(attract.y, 17);
-    EXPECT_EQ(attract.index, 1);
+    EXPECT_EQ(attract.number, 1);
 }
 
 // From the program's start: the attract mode, with the credits screen first.

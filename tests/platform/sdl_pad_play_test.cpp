@@ -31,9 +31,9 @@ class PadPlay : public ::testing::Test {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         std::memset(app::KeyState, 0, sizeof app::KeyState);
-        game::gameState = game::programStartGameState();
-        game::seedRandom(2026);
-        game::resetGame();
+        play = game::Game{};
+        game::seedRandom(play, 2026);
+        game::resetGame(play);
         ASSERT_TRUE(registerClass(windowClass));
     }
     void TearDown() override { unregisterClass("OpenGL", getModuleHandle()); }
@@ -55,12 +55,11 @@ class PadPlay : public ::testing::Test {
     }
 
     // One frame of the game: it reads the keys and takes its step.
-    static void frame() {
-        game::readInput(app::KeyState);
-        game::stepGame();
-    }
+    void frame() { game::stepFrame(play, app::KeyState); }
 
     WindowClass windowClass{CLASS_STYLE_OWNDC, ignoreMessages, getModuleHandle(), "OpenGL"};
+    game::Game play;
+    game::GameState& gameState = play.state;
 };
 
 TEST_F(PadPlay, TwoPadsStartAGameMoveFireAndEndIt) {
@@ -74,8 +73,8 @@ TEST_F(PadPlay, TwoPadsStartAGameMoveFireAndEndIt) {
     SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
     deliverMessages();
     frame();
-    ASSERT_EQ(game::gameState.running, 1);
-    EXPECT_EQ(game::gameState.onePlayer, 0);
+    ASSERT_EQ(gameState.running, 1);
+    EXPECT_EQ(gameState.onePlayer, 0);
     SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED);
 
     // Player 1 leans right on the stick and fires with A; player 2 goes left on the d-pad and
@@ -85,25 +84,25 @@ TEST_F(PadPlay, TwoPadsStartAGameMoveFireAndEndIt) {
     SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
     SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
     deliverMessages();
-    game::PlayerShip before[2] = {game::gameState.ships[0], game::gameState.ships[1]};
+    game::PlayerShip before[2] = {gameState.ships[0], gameState.ships[1]};
     frame();
-    EXPECT_GT(game::gameState.ships[0].x, before[0].x);
-    EXPECT_LT(game::gameState.ships[1].x, before[1].x);
-    EXPECT_GE(game::gameState.ships[0].shot.y, 0) << "player 1's shot is in flight";
-    EXPECT_GE(game::gameState.ships[1].shot.y, 0) << "player 2's shot is in flight";
+    EXPECT_GT(gameState.ships[0].x, before[0].x);
+    EXPECT_LT(gameState.ships[1].x, before[1].x);
+    EXPECT_GE(gameState.ships[0].shot.y, 0) << "player 1's shot is in flight";
+    EXPECT_GE(gameState.ships[1].shot.y, 0) << "player 2's shot is in flight";
 
     // Player 2 unplugs while holding left: the ship stops.
     unplugPad(second);
     deliverMessages();
     frame();
-    EXPECT_EQ(game::gameState.ships[1].dx, 0);
-    EXPECT_GT(game::gameState.ships[0].dx, 0);
+    EXPECT_EQ(gameState.ships[1].dx, 0);
+    EXPECT_GT(gameState.ships[0].dx, 0);
 
     // Back on the first pad ends the game.
     SDL_JoystickSetVirtualButton(first, SDL_CONTROLLER_BUTTON_BACK, SDL_PRESSED);
     deliverMessages();
     frame();
-    EXPECT_EQ(game::gameState.running, 0);
+    EXPECT_EQ(gameState.running, 0);
     unplugPad(first);
 }
 

@@ -4,8 +4,10 @@
 // bitmap itself, never from earlier pictures of this code.
 #include "app/window.h"
 #include "assets/embedded.h"
-#include "game/draw.h"
+#include "game/picture.h"
 #include "render/frame.h"
+#include "render/look.h"
+#include "render/picture.h"
 #include "render/shapes.h"
 #include "render/text.h"
 #include "render/text_layout.h"
@@ -227,13 +229,16 @@ TEST_F(DrawingTest, ShipFacesCarryTheirShadesAndTurnWithTheSpin) {
     frame = endFrame();
     EXPECT_TRUE(near(at(frame, project({4.0, -5.46 + 0.3, 0.025})), {179, 191, 179}, 1));
 
-    // The game's ships are turned by the spin angle the frames have reached.
-    spinAngle = 90.0f;
+    // A picture's ships are turned by the spin angle of the frame's look, in their players'
+    // colours: player 2's orange (1, 0.75, 0.5) shaded by the side face's (0.7, 0.75, 0.7).
+    game::Picture picture;
+    picture.add(game::DrawKind::Ship, 400, 546, 1);
+    Look look;
+    look.spinAngle = 90.0f;
     beginFrame(false);
-    game::drawShip(400, 546, 1.0f, 1.0f, 1.0f);
+    drawPicture(picture, look);
     frame = endFrame();
-    spinAngle = 0.0f;
-    EXPECT_TRUE(near(at(frame, project({4.0, -5.46 + 0.3, 0.025})), {179, 191, 179}, 1));
+    EXPECT_TRUE(near(at(frame, project({4.0, -5.46 + 0.3, 0.025})), {179, 143, 89}, 1));
 
     // The ship stands where it is told to.
     beginFrame(false);
@@ -302,7 +307,7 @@ TEST_F(DrawingTest, ScoreLineShowsTheFontGlyphsBelowThePlayfield) {
 }
 
 struct ScreenCase {
-    void (*draw)();
+    void (*draw)(const Look&);
     const char* thirdLine;
     double thirdX;
     const char* fourthLine;
@@ -316,8 +321,12 @@ TEST_F(DrawingTest, TitleScreensFloatWhiteLinesOverBlackShadows) {
          2.2},
     };
     for (const ScreenCase& screen : screens) {
+        // A look some frames into the run: the line has glided away from its start.
+        Look look;
+        for (int frame = 0; frame < 40; ++frame)
+            look.insertCoinY = advanceInsertCoin(look.insertCoin);
         beginFrame(true);
-        screen.draw();
+        screen.draw(look);
         Pixels frame = endFrame();
 
         TextCheck title = checkWhiteText(frame, "ZOMBERQUATIX", 1.8, -2.0, 2.0, 0.4, true);
@@ -337,9 +346,9 @@ TEST_F(DrawingTest, TitleScreensFloatWhiteLinesOverBlackShadows) {
         EXPECT_EQ(fourth.wrong, 0) << fourth.firstWrong;
 
         // The "INSERT COIN(S)" line where its motion has taken it, in front of the playfield.
-        double coinY = std::sin(insertCoinState.phase) - 5.35;
+        double coinY = std::sin(look.insertCoin.phase) - 5.35;
         TextCheck coin =
-            checkWhiteText(frame, "INSERT COIN(S)", insertCoinState.x, coinY, 0.48, 0.15, true);
+            checkWhiteText(frame, "INSERT COIN(S)", look.insertCoin.x, coinY, 0.48, 0.15, true);
         EXPECT_GT(coin.checked, 300);
         EXPECT_EQ(coin.wrong, 0) << coin.firstWrong;
 

@@ -4,6 +4,7 @@
 #include "app/window.h"
 #include "game/game.h"
 #include "render/frame.h"
+#include "render/look.h"
 #include "tests/render/projection.h"
 
 #include <GL/gl.h>
@@ -16,42 +17,23 @@ using namespace app;
 
 namespace {
 
-bool sameGame(const game::GameState& a, const game::GameState& b) {
-    for (int i = 0; i < game::BALL_COUNT; ++i) {
-        const game::Ball& p = a.balls[i];
-        const game::Ball& q = b.balls[i];
-        if (p.x != q.x || p.y != q.y || p.phase != q.phase || p.amplitude != q.amplitude ||
-            p.dx != q.dx || p.phaseStep != q.phaseStep || p.parked != q.parked)
-            return false;
-    }
-    for (int i = 0; i < game::SHIP_COUNT; ++i) {
-        const game::PlayerShip& p = a.ships[i];
-        const game::PlayerShip& q = b.ships[i];
-        if (p.x != q.x || p.y != q.y || p.lives != q.lives || p.score != q.score ||
-            p.shot.x != q.shot.x || p.shot.y != q.shot.y)
-            return false;
-    }
-    return a.pace == b.pace && a.wave == b.wave && a.bounceLoss == b.bounceLoss;
-}
-
 // Opening the window ends its set-up by seeding the game from the clock and resetting it, so the
 // attract mode has balls at random places before the first frame.
 TEST(StartUp, OpeningTheWindowStartsTheFirstGameFromTheClock) {
-    game::gameState = game::programStartGameState();
+    programRun = FrameRun{};
     const auto before = static_cast<std::uint32_t>(std::time(nullptr));
     ASSERT_TRUE(openGameWindow("START-UP TEST", 800, 600, 32, 0));
     const auto after = static_cast<std::uint32_t>(std::time(nullptr));
     closeGameWindow();
-    const game::GameState opened = game::gameState;
-    const std::uint32_t generator = game::randomState();
-    for (const game::Ball& ball : opened.balls) EXPECT_EQ(ball.parked, 1);
+    const game::Game opened = programRun.game;
+    for (const game::Ball& ball : opened.state.balls) EXPECT_EQ(ball.parked, 1);
 
     bool matched = false;
     for (std::uint32_t seed = before; seed <= after && !matched; ++seed) {
-        game::gameState = game::programStartGameState();
-        game::seedRandom(seed);
-        game::resetGame();
-        matched = game::randomState() == generator && sameGame(game::gameState, opened);
+        game::Game fromSeed;
+        game::seedRandom(fromSeed, seed);
+        game::resetGame(fromSeed);
+        matched = fromSeed == opened;
     }
     EXPECT_TRUE(matched) << "no second from " << before << " to " << after << " gives this game";
 }
@@ -64,7 +46,8 @@ class FrameTest : public ::testing::Test {
 };
 
 TEST_F(FrameTest, TheBackgroundCoversThePlayfieldAndTheClearColourSurroundsIt) {
-    renderFrame();
+    // The frame's start alone, before any of the game is drawn over it.
+    render::beginFrame();
     glFinish();
     Pixels frame = readFrame();
 
@@ -90,7 +73,7 @@ TEST_F(FrameTest, TheBackgroundCoversThePlayfieldAndTheClearColourSurroundsIt) {
 }
 
 TEST_F(FrameTest, AFrameLeavesTheStateEveryDrawingStartsFrom) {
-    renderFrame();
+    renderFrame(programRun);
     GLint value[4];
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
@@ -185,16 +168,16 @@ TEST_F(FrameTest, ResizingKeepsTheCreationAspectAndAZeroHeightBecomesOne) {
 }
 
 TEST(SpinAngle, WrapsAboveThreeHundredSixtyInSinglePrecision) {
-    render::spinAngle = 356.5f;
-    render::advanceSpinAngle();
-    EXPECT_EQ(render::spinAngle, (356.5f + 9.3f) - 360.0f);
-    EXPECT_NEAR(render::spinAngle, 5.8, 1e-4);
+    float angle = 356.5f;
+    render::advanceSpinAngle(angle);
+    EXPECT_EQ(angle, (356.5f + 9.3f) - 360.0f);
+    EXPECT_NEAR(angle, 5.8, 1e-4);
 
-    render::spinAngle = 0.0f;
+    angle = 0.0f;
     for (int frame = 0; frame < 10000; ++frame) {
-        render::advanceSpinAngle();
-        ASSERT_LE(render::spinAngle, 360.0f);
-        ASSERT_GE(render::spinAngle, 0.0f);
+        render::advanceSpinAngle(angle);
+        ASSERT_LE(angle, 360.0f);
+        ASSERT_GE(angle, 0.0f);
     }
 }
 

@@ -2,8 +2,8 @@
 // program's allocation functions counting.
 #include "app/window.h"
 #include "render/frame.h"
-#include "render/shapes.h"
-#include "render/text.h"
+#include "render/look.h"
+#include "render/picture.h"
 
 #include "tests/support/counting_allocator.h"
 #include <GL/gl.h>
@@ -22,18 +22,22 @@ TEST(NoAllocation, DrawingAFrameAllocatesNothing) {
     // The first two frames (the second starts from the state the first leaves) let the OpenGL
     // driver build what it keeps for such frames; the driver's own allocations are not the
     // drawing's.
+    // A picture with every kind of call a frame can have, both title screens among them.
+    game::Picture picture;
+    picture.add(game::DrawKind::PlayfieldFrame);
+    picture.add(game::DrawKind::Ship, 100, 546, 0);
+    picture.add(game::DrawKind::Ship, 700, 546, 1);
+    for (int i = 0; i < 11; ++i) picture.add(game::DrawKind::Ball, 20 + 70 * i, 100 + 30 * i, i);
+    picture.add(game::DrawKind::Shot, 300, 400);
+    picture.add(game::DrawKind::Scores);
+    picture.scores[0] = 1234567;
+    picture.add(game::DrawKind::CreditsScreen);
+    picture.add(game::DrawKind::ControlsScreen);
+    Look running;
     for (int frame = 0; frame < 6; ++frame) {
         counting = frame >= 2;
         beginFrame();
-        drawPlayfieldFrame();
-        drawShip(100, 546, 0.5f, 1.0f, 0.75f, 9.3f);
-        drawShip(700, 546, 1.0f, 0.75f, 0.5f, 9.3f);
-        for (int i = 0; i < 11; ++i) drawBall(20 + 70 * i, 100 + 30 * i, i);
-        drawShot(300, 400);
-        drawShot(500, 200);
-        drawScores(1234567, 0, false);
-        drawCreditsScreen();
-        drawControlsScreen();
+        drawPicture(picture, nextLook(running, picture));
         glFinish();
     }
     counting = false;

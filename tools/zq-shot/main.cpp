@@ -85,15 +85,15 @@ int main(int argc, char** argv) {
         std::fputs("zq-shot: cannot open an offscreen OpenGL context\n", stderr);
         return 1;
     }
-    // Opening the window seeded the game from the clock; start again from the given seed, as
-    // zq-sim starts.
-    game::seedRandom(options.seed);
-    game::resetGame();
+    // Its own run from the given seed, as zq-sim starts.
+    app::FrameRun run;
+    game::seedRandom(run.game, options.seed);
+    game::resetGame(run.game);
 
     std::size_t nextEvent = 0;
     for (std::uint64_t frame = 1; frame <= options.frames; ++frame) {
         tools::applyKeyEvents(events, nextEvent, frame, app::KeyState);
-        app::renderFrame();
+        app::renderFrame(run);
     }
     glFinish();
     std::vector<unsigned char> pixels(static_cast<std::size_t>(VIEW_WIDTH) * VIEW_HEIGHT * 3);

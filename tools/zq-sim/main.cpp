@@ -32,8 +32,7 @@ constexpr const char* USAGE_START =
 
 constexpr const char* USAGE_END = "  --help        print this text\n";
 
-void printState(std::uint64_t frame) {
-    const GameState& g = gameState;
+void printState(std::uint64_t frame, const GameState& g) {
     std::printf("{\"frame\":%llu,\"running\":%d,\"onePlayer\":%d,\"wave\":%d,\"pace\":%d,"
                 "\"bounceLoss\":%d,\"attractTimer\":%d,\"showCreditsScreen\":%d,\"balls\":[",
                 static_cast<unsigned long long>(frame), g.running, g.onePlayer, g.wave, g.pace,
@@ -67,16 +66,16 @@ int main(int argc, char** argv) {
 
     // As at program start: attract mode with the credits screen first, then the start-up reset.
     unsigned char keyState[256] = {};
-    seedRandom(options.seed);
-    resetGame();
-    printState(0);
+    Game game;
+    seedRandom(game, options.seed);
+    resetGame(game);
+    printState(0, game.state);
 
     std::size_t nextEvent = 0;
     for (std::uint64_t frame = 1; frame <= options.frames; ++frame) {
         tools::applyKeyEvents(events, nextEvent, frame, keyState);
-        readInput(keyState);
-        stepGame();
-        printState(frame);
+        stepFrame(game, keyState);
+        printState(frame, game.state);
         if (std::ferror(stdout)) break;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
