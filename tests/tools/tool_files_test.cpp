@@ -2,19 +2,18 @@
 // at all and never over something the tool was not asked to write, every lost byte of output is
 // a failure with one line on stderr, and no input is read beyond what such a file can hold.
 #include "tests/support/files.h"
+#include "tests/support/tool_run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -25,11 +24,7 @@ namespace fs = std::filesystem;
 
 const std::string SOURCE_DIR = ZQ_SOURCE_DIR;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using test_files::ToolRun;
 
 // A folder of its own for each test, with copies of the sources the tools read.
 class ToolFilesTest : public ::testing::Test {
@@ -58,20 +53,8 @@ class ToolFilesTest : public ::testing::Test {
                     command.replace(at, std::strlen(name), std::string("'") + path + "'");
             }
         }
-        const std::string out = (dir / ".stdout").string();
-        const std::string err = (dir / ".stderr").string();
-        // Standard output goes to the file unless the command sends it elsewhere itself.
-        const bool redirected = command.find(" > ") != std::string::npos;
-        const std::string line = "cd '" + dir.string() + "' && " + command +
-                                 (redirected ? "" : " >'" + out + "'") + " 2>'" + err + "'";
-        const int status = std::system(line.c_str());
-        ToolRun result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = test_files::readFile(out);
-        result.err = test_files::readFile(err);
-        fs::remove(out);
-        fs::remove(err);
-        return result;
+        return test_files::runCommand("cd " + test_files::shellQuoted(dir.string()) + " && " +
+                                      command);
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
