@@ -27,6 +27,8 @@ using namespace music;
 namespace {
 
 constexpr const char* TOOL = "zq-module";
+// The replay ticks once for every block the mixer makes.
+constexpr double TICKS_PER_SECOND = static_cast<double>(MIX_RATE) / FRAMES_PER_TICK;
 constexpr const char* USAGE =
     "Usage: zq-module info FILE\n"
     "   or: zq-module render FILE --ticks N [--mono] [--from STEP] (--raw OUT | --wav OUT)\n"
@@ -181,10 +183,13 @@ int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     }
     loaded.original = loaded.image;
     const std::uint32_t size = static_cast<std::uint32_t>(loaded.image.size());
-    if (size >= 30) {
+    // Only an image with its whole header can load, so only then is there a tag to show.
+    if (size >= layout::HEADER_SIZE) {
         const char* tag = reinterpret_cast<const char*>(loaded.image.data()) + layout::TAG_OFFSET;
-        loaded.originalTag =
-            std::memcmp(tag, "VRQT", 4) == 0 ? "VRQT" : std::string(tag, layout::TAG_SIZE);
+        constexpr std::size_t longTagSize = sizeof layout::UNCOUNTED_TABLES_TAG - 1;
+        loaded.originalTag = std::memcmp(tag, layout::UNCOUNTED_TABLES_TAG, longTagSize) == 0
+                                 ? layout::UNCOUNTED_TABLES_TAG
+                                 : std::string(tag, layout::TAG_SIZE);
     }
     loaded.image.reserve(loaded.image.size() + 1); // a valid pointer even for an empty file
     loaded.module = std::make_unique<Module>(loaded.image.data());
@@ -214,10 +219,10 @@ std::string printable(const char* text, std::size_t length) {
 void printInfo(const LoadedModule& loaded, std::FILE* out) {
     const Module& module = *loaded.module;
     std::fprintf(out, "title: %s\n", printable(module.getTitle(), layout::TITLE_SIZE).c_str());
-    if (loaded.originalTag == "V.3") {
-        std::fprintf(out, "tag: V.3\n");
+    if (loaded.originalTag == layout::TAG) {
+        std::fprintf(out, "tag: %s\n", layout::TAG);
     } else {
-        std::fprintf(out, "tag: V.3 (upgraded from %s)\n", loaded.originalTag.c_str());
+        std::fprintf(out, "tag: %s (upgraded from %s)\n", layout::TAG, loaded.originalTag.c_str());
     }
     std::fprintf(out, "steps: %u\n", module.getStepCount());
     std::fprintf(out, "largest pattern number: %u\n", module.getLargestPatternNumber());
@@ -255,7 +260,8 @@ void printInfo(const LoadedModule& loaded, std::FILE* out) {
     std::fprintf(out,
                  "length: %" PRIu64 " ticks (%.2f s) until it loops back to step %" PRIu32
                  ", %" PRIu32 " of them before the first row\n",
-                 total, static_cast<double>(total) / 50.0, length.loopStep, length.startupTicks);
+                 total, static_cast<double>(total) / TICKS_PER_SECOND, length.loopStep,
+                 length.startupTicks);
 }
 
 // The mixer's blocks, on their way into the output file.
