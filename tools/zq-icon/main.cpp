@@ -106,15 +106,14 @@ bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes
 } // namespace
 
 int main(int argc, char** argv) {
-    // Only a lone request for help counts: with two arguments, "--help" is a file name.
-    if (argc == 2 && tools::helpRequested(argc, argv, true))
-        return tools::printUsage("zq-icon", USAGE);
-    if (argc != 3 || argv[2][0] == '\0') {
+    if (tools::helpRequested(argc, argv, true)) return tools::printUsage("zq-icon", USAGE);
+    const tools::CommandLine line = tools::splitCommandLine(argc, argv, {});
+    if (!line.options.empty() || line.operands.size() != 2 || line.operands[1][0] == '\0') {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;
     }
-    const char* sourcePath = argv[1];
-    const std::string prefix = argv[2];
+    const char* sourcePath = line.operands[0];
+    const std::string prefix = line.operands[1];
 
     std::string text;
     std::string why;

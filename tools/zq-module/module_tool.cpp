@@ -62,7 +62,8 @@ constexpr const char* USAGE =
 
 struct Arguments {
     std::string command;
-    std::string file;
+    std::string file;      // as named in messages
+    bool embedded = false; // the song inside the game rather than a file
     bool ticksGiven = false;
     std::uint64_t ticks = 0;
     bool mono = false;
@@ -84,32 +85,34 @@ bool parseCount(std::string_view text, std::uint64_t& value) {
            tools::parseUnsigned(text, 10, std::numeric_limits<std::uint32_t>::max(), value);
 }
 
+// The options of every command; each command takes only some of them.
+constexpr tools::OptionRule OPTION_RULES[] = {
+    {"--ticks", true}, {"--from", true},  {"--raw", true},    {"--wav", true},
+    {"--mono", false}, {"--once", false}, {"--watch", false}, {"--embedded", false}};
+
 // Returns 0 when the arguments are good, else the exit code after reporting.
 int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
-    if (argc < 2) return usageError(err, "missing command");
-    args.command = argv[1];
+    const tools::CommandLine line = tools::splitCommandLine(argc, argv, OPTION_RULES);
+    if (line.operands.empty()) return usageError(err, "missing command");
+    args.command = line.operands[0];
     if (args.command != "info" && args.command != "render" && args.command != "trace" &&
         args.command != "dump" && args.command != "play") {
         return usageError(err, "unknown command '" + args.command + "'");
     }
-    if (argc < 3) return usageError(err, "missing FILE");
-    args.file = argv[2];
-    for (int i = 3; i < argc; ++i) {
-        std::string_view option = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    for (const tools::GivenOption& given : line.options) {
+        const std::string_view option = given.name;
+        const char* value = given.value;
         if (option == "--ticks" && (args.command == "render" || args.command == "trace")) {
             if (args.ticksGiven) return usageError(err, "--ticks given twice");
-            const char* text = value();
-            if (text == nullptr) return usageError(err, "--ticks needs a number");
-            if (!parseCount(text, args.ticks)) {
-                return usageError(err, std::string("bad tick count '") + text + "'");
+            if (value == nullptr) return usageError(err, "--ticks needs a number");
+            if (!parseCount(value, args.ticks)) {
+                return usageError(err, std::string("bad tick count '") + value + "'");
             }
             args.ticksGiven = true;
         } else if (option == "--from" && (args.command == "render" || args.command == "trace" ||
                                           args.command == "play")) {
             if (args.fromGiven) return usageError(err, "--from given twice");
-            const char* text = value();
-            if (text == nullptr || !tools::parseUnsigned(text, 10, 65535, args.fromStep))
+            if (value == nullptr || !tools::parseUnsigned(value, 10, 65535, args.fromStep))
                 return usageError(err, "--from needs a step number from 0 to 65535");
             args.fromGiven = true;
         } else if (option == "--watch" && args.command == "play") {
@@ -122,17 +125,26 @@ int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
             if (args.mono) return usageError(err, "--mono given twice");
             args.mono = true;
         } else if ((option == "--raw" || option == "--wav") && args.command == "render") {
-            const char* path = value();
-            if (path == nullptr) return usageError(err, std::string(option) + " needs a file");
+            if (value == nullptr) return usageError(err, std::string(option) + " needs a file");
             if (!args.rawPath.empty() || !args.wavPath.empty()) {
                 return usageError(err, "give one of --raw and --wav, once");
             }
-            (option == "--raw" ? args.rawPath : args.wavPath) = path;
+            (option == "--raw" ? args.rawPath : args.wavPath) = value;
+        } else if (option == "--embedded") {
+            if (args.embedded) return usageError(err, "--embedded given twice");
+            args.embedded = true;
         } else {
             return usageError(err, "unexpected argument '" + std::string(option) + "'");
         }
     }
-    if (args.watch && args.file == "--embedded")
+    // FILE is the operand after the command, or --embedded in its place.
+    const std::size_t files = line.operands.size() - 1;
+    if (files == 0 && !args.embedded) return usageError(err, "missing FILE");
+    if (files > (args.embedded ? 0 : 1))
+        return usageError(err, "unexpected argument '" +
+                                   std::string(line.operands[args.embedded ? 1 : 2]) + "'");
+    args.file = args.embedded ? "--embedded" : line.operands[1];
+    if (args.watch && args.embedded)
         return usageError(err, "--watch needs a file to watch, not --embedded");
     if (args.once && args.fromGiven)
         return usageError(err, "--once plays from the start to the loop point: no --from with it");
@@ -171,7 +183,7 @@ bool readSong(const std::string& path, bool textTaken, std::vector<std::uint8_t>
 }
 
 int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
-    if (args.file == "--embedded") {
+    if (args.embedded) {
         // A copy, so that the game's own image stays as the build embedded it.
         loaded.image.assign(SONG_IMAGE, SONG_IMAGE + SONG_IMAGE_SIZE);
     } else {
@@ -324,7 +336,7 @@ int render(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     // The file appears only once every block is in it, and never over the module it is made of.
     tools::OutputFile file;
     std::string why;
-    const char* input = args.file == "--embedded" ? nullptr : args.file.c_str();
+    const char* input = args.embedded ? nullptr : args.file.c_str();
     if (!file.open(path.c_str(), {input}, why)) {
         std::fprintf(err, "%s: %s\n", TOOL, why.c_str());
         return 1;
@@ -385,11 +397,9 @@ int finishOutput(int code, std::FILE* out, std::FILE* err) {
 } // namespace
 
 int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(USAGE, out);
-            return finishOutput(0, out, err);
-        }
+    if (tools::helpRequested(argc, argv, true)) {
+        std::fputs(USAGE, out);
+        return finishOutput(0, out, err);
     }
     Arguments args;
     if (int code = parseArguments(argc, argv, args, err); code != 0) return code;
