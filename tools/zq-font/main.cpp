@@ -1,6 +1,7 @@
 // zq-font: builds the font bitmap from its text source.
 #include "tools/common/command_line.h"
 #include "tools/common/files.h"
+#include "tools/common/output.h"
 #include "tools/zq-font/font_source.h"
 
 #include <cerrno>
@@ -18,9 +19,8 @@ const char USAGE[] = "Usage: zq-font SOURCE OUTPUT.bmp\n"
 // The font source holds 84 small glyph drawings; anything near this size is not one.
 constexpr std::size_t FONT_SOURCE_LIMIT = 1u << 20;
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Builds the font bitmap the command line asks for; returns the exit status.
+int buildFont(int argc, char** argv) {
     if (tools::helpRequested(argc, argv, true)) return tools::printUsage("zq-font", USAGE);
     const tools::CommandLine line = tools::splitCommandLine(argc, argv, {});
     if (!line.options.empty() || line.operands.size() != 2) {
@@ -49,4 +49,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::closeStandardOutput("zq-font", buildFont(argc, argv));
 }

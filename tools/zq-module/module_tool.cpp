@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "songtext/song_text.h"
 #include "tools/common/command_line.h"
 #include "tools/common/files.h"
+#include "tools/common/output.h"
 #include "tools/zq-module/play.h"
 
 using namespace audio;
@@ -228,25 +230,44 @@ std::string printable(const char* text, std::size_t length) {
     return result;
 }
 
-void printInfo(const LoadedModule& loaded, std::FILE* out) {
-    const Module& module = *loaded.module;
-    std::fprintf(out, "title: %s\n", printable(module.getTitle(), layout::TITLE_SIZE).c_str());
-    if (loaded.originalTag == layout::TAG) {
-        std::fprintf(out, "tag: %s\n", layout::TAG);
-    } else {
-        std::fprintf(out, "tag: %s (upgraded from %s)\n", layout::TAG, loaded.originalTag.c_str());
+// printf onto the end of the text.
+[[gnu::format(printf, 2, 3)]] void appendFormat(std::string& text, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    if (length > 0) {
+        const std::size_t at = text.size();
+        text.resize(at + static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data() + at, static_cast<std::size_t>(length) + 1, format, again);
+        text.resize(at + static_cast<std::size_t>(length));
     }
-    std::fprintf(out, "steps: %u\n", module.getStepCount());
-    std::fprintf(out, "largest pattern number: %u\n", module.getLargestPatternNumber());
-    std::fprintf(out, "wave tables: %u\n", module.getWaveTableCount());
+    va_end(again);
+}
+
+// What info shows, line by line.
+std::string describeModule(const LoadedModule& loaded) {
+    std::string text;
+    const Module& module = *loaded.module;
+    appendFormat(text, "title: %s\n", printable(module.getTitle(), layout::TITLE_SIZE).c_str());
+    if (loaded.originalTag == layout::TAG) {
+        appendFormat(text, "tag: %s\n", layout::TAG);
+    } else {
+        appendFormat(text, "tag: %s (upgraded from %s)\n", layout::TAG, loaded.originalTag.c_str());
+    }
+    appendFormat(text, "steps: %u\n", module.getStepCount());
+    appendFormat(text, "largest pattern number: %u\n", module.getLargestPatternNumber());
+    appendFormat(text, "wave tables: %u\n", module.getWaveTableCount());
     int synths = 0;
     for (int number = 1; number <= layout::INSTRUMENTS; ++number)
         synths += module.isSynthInstrument(number);
-    std::fprintf(out, "instruments: %d synth, %d sample\n", synths, layout::INSTRUMENTS - synths);
+    appendFormat(text, "instruments: %d synth, %d sample\n", synths, layout::INSTRUMENTS - synths);
     for (int number = 1; number <= layout::INSTRUMENTS; ++number) {
         if (const SynthInstrument* synth = module.synth(number)) {
             const SynthInstrument& s = *synth;
-            std::fprintf(out,
+            appendFormat(text,
                          "  %2d synth: wave table %u, wave %u bytes, volume %u; "
                          "ADSR control %u table %u length %u speed %u; "
                          "LFO control %u table %u depth %u length %u delay %u speed %u; "
@@ -260,7 +281,7 @@ void printInfo(const LoadedModule& loaded, std::FILE* out) {
                          s.modTable, s.modLength, s.modDelay, s.modSpeed);
         } else {
             const SampleInstrument& s = *module.sample(number);
-            std::fprintf(out,
+            appendFormat(text,
                          "  %2d sample \"%s\": %u bytes, repeat start %u, repeat length %u "
                          "bytes (%s), volume %u\n",
                          number, printable(s.name, sizeof s.name).c_str(), s.length, s.repeatStart,
@@ -269,11 +290,12 @@ void printInfo(const LoadedModule& loaded, std::FILE* out) {
     }
     const SongLength length = measureSongLength(module);
     const std::uint64_t total = length.startupTicks + length.ticksToLoop;
-    std::fprintf(out,
+    appendFormat(text,
                  "length: %" PRIu64 " ticks (%.2f s) until it loops back to step %" PRIu32
                  ", %" PRIu32 " of them before the first row\n",
                  total, static_cast<double>(total) / TICKS_PER_SECOND, length.loopStep,
                  length.startupTicks);
+    return text;
 }
 
 // The mixer's blocks, on their way into the output file.
@@ -356,7 +378,9 @@ int render(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     return 0;
 }
 
-int trace(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE* err) {
+// A trace whose lines are being lost ends there, the reason noted in lostErrno.
+int trace(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE* err,
+          int& lostErrno) {
     std::unique_ptr<SongRenderer> song =
         startSong(loaded, true, static_cast<std::uint16_t>(args.fromStep), err);
     if (song == nullptr) return 1;
@@ -365,41 +389,37 @@ int trace(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE
     for (std::uint64_t tick = 1; tick <= args.ticks; ++tick) {
         voiceTrace.setTick(tick);
         song->tick();
-        const std::string lines = voiceTrace.take();
-        if (std::fwrite(lines.data(), 1, lines.size(), out) != lines.size()) {
-            std::fprintf(err, "%s: cannot write to standard output: %s\n", TOOL,
-                         std::strerror(errno));
-            return 1;
-        }
+        if (!tools::writeOutput(out, voiceTrace.take(), lostErrno)) break;
     }
     return 0;
 }
 
-int dump(const Arguments& args, const LoadedModule& loaded, std::FILE* out, std::FILE* err) {
+int dump(const Arguments& args, const LoadedModule& loaded, std::FILE* out, std::FILE* err,
+         int& lostErrno) {
     std::string text, problem;
     if (!songtext::writeSongText(loaded.original.data(), loaded.original.size(), text, problem)) {
         std::fprintf(err, "%s: %s: %s\n", TOOL, args.file.c_str(), problem.c_str());
         return 1;
     }
-    std::fwrite(text.data(), 1, text.size(), out);
+    tools::writeOutput(out, text, lostErrno);
     return 0;
 }
 
-// Whatever went to the output must have arrived: a full disk is a failure, not success.
-int finishOutput(int code, std::FILE* out, std::FILE* err) {
-    if (code == 0 && (std::fflush(out) != 0 || std::ferror(out))) {
-        std::fprintf(err, "%s: cannot write to standard output: %s\n", TOOL, std::strerror(errno));
-        return 1;
-    }
-    return code;
+// Whatever went to the output must have arrived, the last line too: a full disk is a failure,
+// not success. A failing command has said why already.
+int finishOutput(int code, std::FILE* out, std::FILE* err, int lostErrno) {
+    if (code != 0 || tools::flushOutput(out, lostErrno)) return code;
+    std::fprintf(err, "%s: cannot write to standard output: %s\n", TOOL, std::strerror(lostErrno));
+    return 1;
 }
 
 } // namespace
 
 int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    int lostErrno = 0;
     if (tools::helpRequested(argc, argv, true)) {
-        std::fputs(USAGE, out);
-        return finishOutput(0, out, err);
+        tools::writeOutput(out, USAGE, lostErrno);
+        return finishOutput(0, out, err, lostErrno);
     }
     Arguments args;
     if (int code = parseArguments(argc, argv, args, err); code != 0) return code;
@@ -407,12 +427,12 @@ int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
     if (int code = loadModule(args, loaded, err); code != 0) return code;
     int code;
     if (args.command == "info") {
-        printInfo(loaded, out);
+        tools::writeOutput(out, describeModule(loaded), lostErrno);
         code = 0;
     } else if (args.command == "render") {
         code = render(args, loaded, err);
     } else if (args.command == "dump") {
-        code = dump(args, loaded, out, err);
+        code = dump(args, loaded, out, err, lostErrno);
     } else if (args.command == "play") {
         if (args.fromStep >= loaded.module->getStepCount()) {
             std::fprintf(err, "%s: the song has no step %llu\n", TOOL,
@@ -430,7 +450,7 @@ int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
         }
         code = playModule(*loaded.module, options, out, err);
     } else {
-        code = trace(args, loaded, out, err);
+        code = trace(args, loaded, out, err, lostErrno);
     }
-    return finishOutput(code, out, err);
+    return finishOutput(code, out, err, lostErrno);
 }

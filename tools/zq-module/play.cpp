@@ -3,6 +3,7 @@
 #include "audio/music_thread.h"
 #include "audio/sound_output.h"
 #include "music/song_length.h"
+#include "tools/common/output.h"
 
 #include <atomic>
 #include <chrono>
@@ -172,7 +173,8 @@ int playModule(music::Module& module, const PlayOptions& options, std::FILE* out
     auto nextLook = nextStatus;
     std::optional<Watcher> watcher;
     if (options.watchPath != nullptr) watcher.emplace(options, thread);
-    while (!stopAsked.load()) {
+    int lostErrno = 0; // the status line could not be written: play ends there
+    while (!stopAsked.load() && lostErrno == 0) {
         if (options.once && status.ticks.load() >= playedOut) break;
         const auto now = std::chrono::steady_clock::now();
         bool news = false;
@@ -184,15 +186,20 @@ int playModule(music::Module& module, const PlayOptions& options, std::FILE* out
             std::string line = describe(status, module.getStepCount());
             if (watcher && !watcher->message().empty()) line += "  " + watcher->message();
             // On a terminal the line is rewritten in place, its old end cleared.
-            std::fprintf(out, terminal ? "\r%s\033[K" : "%s\n", line.c_str());
-            std::fflush(out);
+            const std::string shown = terminal ? "\r" + line + "\033[K" : line + "\n";
+            if (tools::writeOutput(out, shown, lostErrno)) tools::flushOutput(out, lostErrno);
             nextStatus = now + interval;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     thread.stop();
-    if (terminal) std::fputc('\n', out);
     sigaction(SIGINT, &previousInterrupt, nullptr);
     sigaction(SIGTERM, &previousTerminate, nullptr);
+    if (lostErrno != 0) {
+        std::fprintf(err, "zq-module: cannot write to standard output: %s\n",
+                     std::strerror(lostErrno));
+        return 1;
+    }
+    if (terminal) std::fputc('\n', out);
     return 0;
 }

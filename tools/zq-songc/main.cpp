@@ -2,6 +2,7 @@
 #include "songtext/song_text.h"
 #include "tools/common/command_line.h"
 #include "tools/common/files.h"
+#include "tools/common/output.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,9 +31,8 @@ constexpr const char* USAGE =
 // far below this.
 constexpr std::size_t SONG_TEXT_LIMIT = 16u << 20;
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Compiles the song text named on the command line; returns the exit status.
+int compile(int argc, char** argv) {
     const char* input = nullptr;
     const char* output = nullptr;
     if (tools::helpRequested(argc, argv, true)) return tools::printUsage("zq-songc", USAGE);
@@ -80,4 +80,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::closeStandardOutput("zq-songc", compile(argc, argv));
 }
