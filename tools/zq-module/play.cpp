@@ -4,6 +4,7 @@
 #include "audio/sound_output.h"
 #include "music/song_length.h"
 #include "tools/common/output.h"
+#include "tools/zq-module/status_line.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -131,6 +133,14 @@ std::string describe(const PlayStatus& status, int steps) {
     return shown;
 }
 
+// The terminal's width in columns, asked again at every update so that a resized window is
+// followed; 0 when the terminal does not say.
+int terminalColumns(std::FILE* terminal) {
+    struct winsize size;
+    if (ioctl(fileno(terminal), TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
+
 } // namespace
 
 int playModule(music::Module& module, const PlayOptions& options, std::FILE* out, std::FILE* err) {
@@ -183,10 +193,23 @@ int playModule(music::Module& module, const PlayOptions& options, std::FILE* out
             nextLook = now + std::chrono::milliseconds(100);
         }
         if (now >= nextStatus || news) {
-            std::string line = describe(status, module.getStepCount());
-            if (watcher && !watcher->message().empty()) line += "  " + watcher->message();
-            // On a terminal the line is rewritten in place, its old end cleared.
-            const std::string shown = terminal ? "\r" + line + "\033[K" : line + "\n";
+            const std::string line = describe(status, module.getStepCount());
+            const std::string message = watcher ? watcher->message() : std::string();
+            // Appended piece by piece: GCC 12 misreads "\r" + string as an overlapping copy.
+            std::string shown;
+            if (terminal) {
+                // The line is rewritten in place, its old end cleared, and fitted to the
+                // terminal's width as it is now. It has room for only the start of a message, so
+                // a new one is shown whole once, on a line of its own above.
+                if (news && !message.empty()) shown.append("\r").append(message).append("\033[K\n");
+                shown.append("\r")
+                    .append(module_tool::fitStatusLine(line, message, terminalColumns(out)))
+                    .append("\033[K");
+            } else {
+                shown.append(line);
+                if (!message.empty()) shown.append("  ").append(message);
+                shown.append("\n");
+            }
             if (tools::writeOutput(out, shown, lostErrno)) tools::flushOutput(out, lostErrno);
             nextStatus = now + interval;
         }
