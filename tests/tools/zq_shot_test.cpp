@@ -216,6 +216,8 @@ TEST(ZqShot, RefusesBadCommandLinesAndFiles) {
          badKeys + ":2: key 'F1'"},
         {"--seed 1 --frames 3 --keys /no/such/keys --out '" + out + "'", 1, "/no/such/keys: "},
         {"--seed 1 --frames 3 --out /no/such/dir/shot.png", 1, "zq-shot: cannot write"},
+        {"--seed 1 --frames 1 --out - > /dev/full", 1,
+         "zq-shot: cannot write to standard output: No space left on device\n"},
     };
     for (const Case& c : cases) {
         ToolRun result = run(ZQ_SHOT, c.arguments);
