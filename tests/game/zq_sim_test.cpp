@@ -1,24 +1,19 @@
 // Runs the zq-sim executable and checks its output, its determinism and its refusals.
 #include "tests/support/files.h"
+#include "tests/support/tool_run.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using test_files::ToolRun;
 
 // A path in the temporary folder that no other test process uses, since ctest may run the tests
 // side by side.
@@ -32,31 +27,8 @@ std::string writeTempFile(const std::string& name, const std::string& content) {
     return path;
 }
 
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-RunResult runSim(const std::vector<std::string>& arguments) {
-    const std::string outPath = tempPath("stdout");
-    const std::string errPath = tempPath("stderr");
-    std::string command = shellQuoted(ZQ_SIM_PATH);
-    // Appended piece by piece: GCC 12 misreads " " + string as an overlapping copy.
-    for (const std::string& argument : arguments) command.append(" ").append(shellQuoted(argument));
-    command.append(" >").append(shellQuoted(outPath)).append(" 2>").append(shellQuoted(errPath));
-    command.append(" </dev/null");
-    const int status = std::system(command.c_str());
-    RunResult result;
-    if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    result.out = test_files::readFile(outPath);
-    result.err = test_files::readFile(errPath);
-    return result;
+ToolRun runSim(const std::vector<std::string>& arguments) {
+    return test_files::runCommand(test_files::commandLine(ZQ_SIM_PATH, arguments));
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -86,7 +58,7 @@ const char* const GAME_KEYS = "# a short two-player game\n"
                               "125 0x70 1\n";
 
 TEST(ZqSimTest, PrintsOneStateLinePerFrameFromFrameZero) {
-    const RunResult run = runSim({"--seed", "42", "--frames", "5"});
+    const ToolRun run = runSim({"--seed", "42", "--frames", "5"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> output = lines(run.out);
@@ -110,21 +82,20 @@ TEST(ZqSimTest, SameSeedAndKeysGiveTheSameBytes) {
     const std::string keys = writeTempFile("game_keys", GAME_KEYS);
     const std::vector<std::string> arguments = {"--keys",     keys,       "--seed",
                                                 "4294967295", "--frames", "3000"};
-    const RunResult first = runSim(arguments);
-    const RunResult second = runSim(arguments);
+    const ToolRun first = runSim(arguments);
+    const ToolRun second = runSim(arguments);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.out, second.out);
     EXPECT_EQ(lines(first.out).size(), 3001u);
 
-    const RunResult otherSeed =
-        runSim({"--keys", keys, "--seed", "4294967294", "--frames", "3000"});
+    const ToolRun otherSeed = runSim({"--keys", keys, "--seed", "4294967294", "--frames", "3000"});
     ASSERT_EQ(otherSeed.exitCode, 0);
     EXPECT_NE(first.out, otherSeed.out);
 }
 
 TEST(ZqSimTest, KeyEventsTakeEffectOnTheirFrameAndLast) {
     const std::string keys = writeTempFile("game_keys", GAME_KEYS);
-    const RunResult run = runSim({"--seed", "7", "--frames", "130", "--keys", keys});
+    const ToolRun run = runSim({"--seed", "7", "--frames", "130", "--keys", keys});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> output = lines(run.out);
     ASSERT_EQ(output.size(), 131u);
@@ -149,14 +120,14 @@ TEST(ZqSimTest, KeyEventsTakeEffectOnTheirFrameAndLast) {
 
 TEST(ZqSimTest, EventsBeyondTheLastFrameAreHarmless) {
     const std::string keys = writeTempFile("late_keys", "1000000 0x70 1\n");
-    const RunResult withKeys = runSim({"--seed", "3", "--frames", "10", "--keys", keys});
-    const RunResult without = runSim({"--seed", "3", "--frames", "10"});
+    const ToolRun withKeys = runSim({"--seed", "3", "--frames", "10", "--keys", keys});
+    const ToolRun without = runSim({"--seed", "3", "--frames", "10"});
     EXPECT_EQ(withKeys.exitCode, 0);
     EXPECT_EQ(withKeys.out, without.out);
 }
 
 TEST(ZqSimTest, HelpPrintsTheUsage) {
-    const RunResult run = runSim({"--help"});
+    const ToolRun run = runSim({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.rfind("Usage: zq-sim --seed S --frames N [--keys FILE]\n", 0), 0u);
     EXPECT_EQ(run.err, "");
@@ -170,7 +141,7 @@ struct BadArguments {
 class ZqSimBadArgumentsTest : public ::testing::TestWithParam<BadArguments> {};
 
 TEST_P(ZqSimBadArgumentsTest, ExitsWithTwoAndPrintsNothing) {
-    const RunResult run = runSim(GetParam().arguments);
+    const ToolRun run = runSim(GetParam().arguments);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("zq-sim: ", 0), 0u) << run.err;
@@ -200,7 +171,7 @@ TEST(ZqSimKeyFile, AFileThatCannotBeReadIsRefusedWithTheReasonAndExitsWithOne) {
         {"/nonexistent/keys.txt", "/nonexistent/keys.txt: No such file or directory"},
     };
     for (const auto& [path, reason] : cases) {
-        const RunResult run = runSim({"--seed", "1", "--frames", "3", "--keys", path});
+        const ToolRun run = runSim({"--seed", "1", "--frames", "3", "--keys", path});
         EXPECT_EQ(run.exitCode, 1) << path;
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
@@ -221,7 +192,7 @@ class ZqSimBadKeyFileTest : public ::testing::TestWithParam<BadKeyFile> {};
 
 TEST_P(ZqSimBadKeyFileTest, NamesTheLineAndExitsWithTwo) {
     const std::string keys = writeTempFile("bad_keys", GetParam().content);
-    const RunResult run = runSim({"--seed", "1", "--frames", "3", "--keys", keys});
+    const ToolRun run = runSim({"--seed", "1", "--frames", "3", "--keys", keys});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(keys + ":" + GetParam().where), std::string::npos) << run.err;
@@ -250,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZqSimBadKeyFileTest, ::testing::ValuesIn(BAD_KEY
 TEST(ZqSimTest, AcceptsTheKeyFileForms) {
     const std::string hex = writeTempFile("hex_keys", "# comment\n\n1 0x70 1\r\n2\t0X70\t0\n");
     const std::string decimal = writeTempFile("decimal_keys", "1 112 1\n002 112 0");
-    const RunResult hexRun = runSim({"--seed", "9", "--frames", "4", "--keys", hex});
-    const RunResult decimalRun = runSim({"--seed", "9", "--frames", "4", "--keys", decimal});
+    const ToolRun hexRun = runSim({"--seed", "9", "--frames", "4", "--keys", hex});
+    const ToolRun decimalRun = runSim({"--seed", "9", "--frames", "4", "--keys", decimal});
     ASSERT_EQ(hexRun.exitCode, 0) << hexRun.err;
     ASSERT_EQ(decimalRun.exitCode, 0) << decimalRun.err;
     EXPECT_EQ(hexRun.out, decimalRun.out);

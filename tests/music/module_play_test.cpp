@@ -5,6 +5,7 @@
 #include "songtext/song_text.h"
 #include "tests/music/replay_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +77,10 @@ int waitForEnd(const Playing& playing, std::chrono::milliseconds within) {
 
 std::string render(const std::string& arguments) {
     const std::string raw = temp("render.raw");
-    const std::string line = "'" + TOOL + "' render " + arguments + " --raw '" + raw + "'";
-    EXPECT_EQ(std::system(line.c_str()), 0) << line;
+    const test_files::ToolRun run =
+        test_files::runCommand(test_files::shellQuoted(TOOL) + " render " + arguments + " --raw " +
+                               test_files::shellQuoted(raw));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     std::string bytes = test_files::readFile(raw);
     std::remove(raw.c_str());
     return bytes;

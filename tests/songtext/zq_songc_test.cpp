@@ -1,25 +1,20 @@
 // zq-songc run as a person runs it: what it writes, what it reports, and that an error never
 // leaves a file behind.
-#include "tests/support/files.h"
 #include "songtext/song_text.h"
+#include "tests/support/files.h"
+#include "tests/support/tool_run.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitCode = -1;
-    std::string errors;
-};
 
 class ZqSongc : public ::testing::Test {
   protected:
@@ -38,12 +33,8 @@ class ZqSongc : public ::testing::Test {
     void writeText(const char* name, const std::string& text) const {
         std::ofstream(path(name), std::ios::binary) << text;
     }
-    RunResult run(const std::string& arguments) const {
-        const std::string errors = path("stderr.txt");
-        const std::string command =
-            std::string(ZQ_SONGC_TOOL) + " " + arguments + " >/dev/null 2>" + errors;
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test_files::readFile(errors)};
+    test_files::ToolRun run(const std::string& arguments) const {
+        return test_files::runCommand(test_files::shellQuoted(ZQ_SONGC_TOOL) + " " + arguments);
     }
 
     fs::path directory;
@@ -60,9 +51,9 @@ const char SONG[] = "title \"tool test\"\n"
 
 TEST_F(ZqSongc, WritesTheImageThatTheCompilerMakes) {
     writeText("song.txt", SONG);
-    const RunResult result = run(path("song.txt") + " -o " + path("song.qx"));
-    EXPECT_EQ(result.exitCode, 0) << result.errors;
-    EXPECT_EQ(result.errors, "");
+    const test_files::ToolRun result = run(path("song.txt") + " -o " + path("song.qx"));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
     std::vector<std::uint8_t> expected;
     songtext::SongTextError error;
     ASSERT_TRUE(songtext::compileSongText(SONG, expected, error));
@@ -75,16 +66,19 @@ TEST_F(ZqSongc, AnErrorNamesThePlaceAndWritesNothing) {
     writeText("broken.txt", broken);
     writeText("old.qx", "previous image");
 
-    RunResult result = run(path("broken.txt") + " -o " + path("new.qx"));
+    test_files::ToolRun result = run(path("broken.txt") + " -o " + path("new.qx"));
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.errors,
+    EXPECT_EQ(result.err,
               path("broken.txt") + ":8:5: expected an instrument 1 to 15 or '..', found '31'\n");
     EXPECT_FALSE(fs::exists(path("new.qx")));
 
     result = run(path("broken.txt") + " -o " + path("old.qx"));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(test_files::readFile(path("old.qx")), "previous image");
-    EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 3);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"broken.txt", "old.qx"}));
 }
 
 TEST_F(ZqSongc, ArgumentsAndFilesItCannotUse) {
@@ -102,9 +96,9 @@ TEST_F(ZqSongc, ArgumentsAndFilesItCannotUse) {
         {path("song.txt") + " -o " + path("no/such/dir/a.qx"), 1, "cannot write"},
     };
     for (const auto& c : cases) {
-        const RunResult result = run(c.arguments);
+        const test_files::ToolRun result = run(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments;
-        EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
     EXPECT_FALSE(fs::exists(path("a.qx")));
     EXPECT_EQ(run("--help").exitCode, 0);

@@ -2,19 +2,18 @@
 // at all and never over something the tool was not asked to write, every lost byte of output is
 // a failure with one line on stderr, and no input is read beyond what such a file can hold.
 #include "tests/support/files.h"
+#include "tests/support/tool_run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -25,11 +24,7 @@ namespace fs = std::filesystem;
 
 const std::string SOURCE_DIR = ZQ_SOURCE_DIR;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using test_files::ToolRun;
 
 // A folder of its own for each test, with copies of the sources the tools read.
 class ToolFilesTest : public ::testing::Test {
@@ -45,12 +40,12 @@ class ToolFilesTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs a command line in the test's folder. Tool names in it are spelt as on the command
-    // line (zq-songc, zq-font, zq-module, zq-sim) and stand for the built tools.
+    // line (zq-songc, zq-font, zq-module, zq-sim, zq-shot, zq-icon) and stand for the built
+    // tools.
     ToolRun run(std::string command) {
-        const std::pair<const char*, const char*> tools[] = {{"zq-songc", ZQ_SONGC_TOOL},
-                                                             {"zq-font", ZQ_FONT_TOOL},
-                                                             {"zq-module", ZQ_MODULE_TOOL},
-                                                             {"zq-sim", ZQ_SIM_TOOL}};
+        const std::pair<const char*, const char*> tools[] = {
+            {"zq-songc", ZQ_SONGC_TOOL}, {"zq-font", ZQ_FONT_TOOL}, {"zq-module", ZQ_MODULE_TOOL},
+            {"zq-sim", ZQ_SIM_TOOL},     {"zq-shot", ZQ_SHOT_TOOL}, {"zq-icon", ZQ_ICON_TOOL}};
         for (const auto& [name, path] : tools) {
             for (std::size_t at = command.find(name); at != std::string::npos;
                  at = command.find(name, at + 1)) {
@@ -58,20 +53,8 @@ class ToolFilesTest : public ::testing::Test {
                     command.replace(at, std::strlen(name), std::string("'") + path + "'");
             }
         }
-        const std::string out = (dir / ".stdout").string();
-        const std::string err = (dir / ".stderr").string();
-        // Standard output goes to the file unless the command sends it elsewhere itself.
-        const bool redirected = command.find(" > ") != std::string::npos;
-        const std::string line = "cd '" + dir.string() + "' && " + command +
-                                 (redirected ? "" : " >'" + out + "'") + " 2>'" + err + "'";
-        const int status = std::system(line.c_str());
-        ToolRun result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = test_files::readFile(out);
-        result.err = test_files::readFile(err);
-        fs::remove(out);
-        fs::remove(err);
-        return result;
+        return test_files::runCommand("cd " + test_files::shellQuoted(dir.string()) + " && " +
+                                      command);
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -197,15 +180,29 @@ TEST_F(ToolFilesTest, LostOutputIsAFailureSaidInOneLine) {
         "zq-songc song.txt -o full",
         "zq-songc song.txt -o - > /dev/full",
         "zq-songc --help > /dev/full",
+        "zq-songc -h > /dev/full",
         "zq-font font.txt full",
+        "zq-font font.txt - > /dev/full",
         "zq-font --help > /dev/full",
+        "zq-icon --help > /dev/full",
+        "zq-shot --help > /dev/full",
         "zq-module info song.qx > /dev/full",
+        "zq-module info --embedded > /dev/full",
         "zq-module trace song.qx --ticks 100 > /dev/full",
+        // The first voice operations come at tick 22: a few lines, all still in the buffer at
+        // the end.
+        "zq-module trace --embedded --ticks 22 > /dev/full",
         "zq-module dump song.qx > /dev/full",
         "zq-module render song.qx --ticks 60 --wav full",
         "zq-module render song.qx --ticks 60 --raw - > /dev/full",
+        "zq-module render song.qx --ticks 1 --wav - > /dev/full",
+        // The status line goes to the full device from the first moment: the tool ends there
+        // rather than playing on unseen. (timeout only keeps a fault from hanging the test.)
+        "SDL_AUDIODRIVER=dummy timeout 20 zq-module play song.qx > /dev/full",
         "zq-module --help > /dev/full",
+        "zq-module -h > /dev/full",
         "zq-sim --seed 1 --frames 1 > /dev/full",
+        "zq-sim --seed 1 --frames 0 > /dev/full",
         "zq-sim --help > /dev/full",
     };
     for (const char* command : commands) {
@@ -216,6 +213,24 @@ TEST_F(ToolFilesTest, LostOutputIsAFailureSaidInOneLine) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+TEST_F(ToolFilesTest, NothingToWriteIsNothingLost) {
+    // Standard output that cannot take a byte, or is not open at all, loses nothing when the
+    // tool has nothing to write on it.
+    const char* commands[] = {
+        "zq-module trace --embedded --ticks 5 > /dev/full",
+        "zq-module render --embedded --ticks 0 --raw - > /dev/full",
+        "zq-module trace --embedded --ticks 5 >&-",
+        "zq-songc song.txt -o out >&-",
+    };
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        const ToolRun result = run(command);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        fs::remove(path("out"));
     }
 }
 

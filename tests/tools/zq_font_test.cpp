@@ -1,17 +1,16 @@
 // zq-font: the committed font bitmap is exactly what the tool makes from the committed source,
 // the bitmap keeps the cell rules, and bad sources are refused with their line.
 #include "tests/support/files.h"
+#include "tests/support/tool_run.h"
 #include "tools/zq-font/font_source.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace render;
@@ -27,12 +26,10 @@ std::string tempPath(const char* name) {
 
 // Runs the tool through the shell; returns its exit status and what it printed on stderr.
 int runTool(const std::string& arguments, std::string* errors = nullptr) {
-    std::string errorFile = tempPath("stderr");
-    std::string command = "'" + FONT_TOOL + "' " + arguments + " >/dev/null 2>'" + errorFile + "'";
-    int status = std::system(command.c_str());
-    if (errors != nullptr) *errors = test_files::readFile(errorFile);
-    std::remove(errorFile.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const test_files::ToolRun run =
+        test_files::runCommand(test_files::shellQuoted(FONT_TOOL) + " " + arguments);
+    if (errors != nullptr) *errors = run.err;
+    return run.exitCode;
 }
 
 TEST(FontTool, RebuildsTheCommittedBitmapByteForByte) {

@@ -2,6 +2,7 @@
 // source is read strictly, the pictures are shrunk and packed correctly, and the command line
 // fails as the other tools do.
 #include "tests/support/files.h"
+#include "tests/support/tool_run.h"
 #include "tools/zq-icon/icon_image.h"
 #include "tools/zq-icon/icon_source.h"
 
@@ -9,11 +10,9 @@
 #include <png.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -27,12 +26,10 @@ std::string tempPath(const std::string& name) {
 
 // Runs the tool through the shell; returns its exit status and what it printed on stderr.
 int runTool(const std::string& arguments, std::string* errors = nullptr) {
-    std::string errorFile = tempPath("stderr");
-    std::string command = "'" + ICON_TOOL + "' " + arguments + " >/dev/null 2>'" + errorFile + "'";
-    int status = std::system(command.c_str());
-    if (errors != nullptr) *errors = test_files::readFile(errorFile);
-    std::remove(errorFile.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const test_files::ToolRun run =
+        test_files::runCommand(test_files::shellQuoted(ICON_TOOL) + " " + arguments);
+    if (errors != nullptr) *errors = run.err;
+    return run.exitCode;
 }
 
 // A PNG's pixels as RGBA, empty when it cannot be decoded.

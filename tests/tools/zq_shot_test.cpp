@@ -1,19 +1,18 @@
 // zq-shot: the game run as zq-sim runs it, drawn offscreen and written as a PNG. The pictures are
 // checked where the camera puts things, and the balls where zq-sim says they are.
 #include "tests/render/projection.h"
+#include "tests/support/tool_run.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,30 +25,10 @@ std::string tempPath(const std::string& name) {
     return testing::TempDir() + "zq_shot_test_" + std::to_string(getpid()) + "_" + name;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using test_files::ToolRun;
 
 ToolRun run(const std::string& program, const std::string& arguments) {
-    std::string outPath = tempPath("stdout");
-    std::string errPath = tempPath("stderr");
-    std::string command =
-        "'" + program + "' " + arguments + " >'" + outPath + "' 2>'" + errPath + "'";
-    int status = std::system(command.c_str());
-    ToolRun result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
-    return result;
+    return test_files::runCommand(test_files::shellQuoted(program) + " " + arguments);
 }
 
 // An RGB picture read back from a PNG, top row first.
@@ -212,8 +191,8 @@ TEST(ZqShot, SameRunSamePictureOtherSeedOtherPicture) {
     ASSERT_EQ(run(ZQ_SHOT, "--seed 9 --frames 20 --out '" + a + "'").exitCode, 0);
     ASSERT_EQ(run(ZQ_SHOT, "--out '" + b + "' --frames 20 --seed 9").exitCode, 0);
     ASSERT_EQ(run(ZQ_SHOT, "--seed 10 --frames 20 --out '" + c + "'").exitCode, 0);
-    EXPECT_EQ(readFile(a), readFile(b));
-    EXPECT_NE(readFile(a), readFile(c));
+    EXPECT_EQ(test_files::readFile(a), test_files::readFile(b));
+    EXPECT_NE(test_files::readFile(a), test_files::readFile(c));
     for (const std::string& path : {a, b, c}) std::remove(path.c_str());
 }
 
@@ -237,6 +216,8 @@ TEST(ZqShot, RefusesBadCommandLinesAndFiles) {
          badKeys + ":2: key 'F1'"},
         {"--seed 1 --frames 3 --keys /no/such/keys --out '" + out + "'", 1, "/no/such/keys: "},
         {"--seed 1 --frames 3 --out /no/such/dir/shot.png", 1, "zq-shot: cannot write"},
+        {"--seed 1 --frames 1 --out - > /dev/full", 1,
+         "zq-shot: cannot write to standard output: No space left on device\n"},
     };
     for (const Case& c : cases) {
         ToolRun result = run(ZQ_SHOT, c.arguments);

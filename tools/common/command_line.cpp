@@ -6,8 +6,39 @@
 
 namespace tools {
 
+namespace {
+
+const std::string_view END_OF_OPTIONS = "--";
+
+bool looksLikeAnOption(std::string_view argument) {
+    return argument.size() > 1 && argument[0] == '-';
+}
+
+} // namespace
+
+CommandLine splitCommandLine(int argc, char** argv, std::span<const OptionRule> rules) {
+    CommandLine line;
+    int i = 1;
+    for (; i < argc && argv[i] != END_OF_OPTIONS; ++i) {
+        const std::string_view argument = argv[i];
+        if (!looksLikeAnOption(argument)) {
+            line.operands.push_back(argv[i]);
+            continue;
+        }
+        GivenOption option{argument, nullptr, false};
+        for (const OptionRule& rule : rules) {
+            if (rule.name != argument) continue;
+            option.known = true;
+            if (rule.takesValue && i + 1 < argc) option.value = argv[++i];
+        }
+        line.options.push_back(option);
+    }
+    for (++i; i < argc; ++i) line.operands.push_back(argv[i]);
+    return line;
+}
+
 bool helpRequested(int argc, char** argv, bool shortFormToo) {
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && argv[i] != END_OF_OPTIONS; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || (shortFormToo && argument == "-h")) return true;
     }

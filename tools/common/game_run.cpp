@@ -56,13 +56,15 @@ bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,
     };
     bool haveSeed = false;
     bool haveFrames = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument != "--seed" && argument != "--frames" && argument != "--keys" &&
-            (!withOutput || argument != "--out"))
+    const OptionRule rules[] = {
+        {"--seed", true}, {"--frames", true}, {"--keys", true}, {"--out", true}};
+    const CommandLine line = splitCommandLine(argc, argv, rules);
+    for (const GivenOption& option : line.options) {
+        const std::string_view argument = option.name;
+        if (!option.known || (!withOutput && argument == "--out"))
             return fail("unknown argument '" + std::string(argument) + "' (see --help)");
-        if (i + 1 >= argc) return fail(std::string(argument) + " needs a value");
-        const std::string_view value = argv[++i];
+        if (option.value == nullptr) return fail(std::string(argument) + " needs a value");
+        const std::string_view value = option.value;
         if (argument == "--seed") {
             std::uint64_t seed;
             if (haveSeed) return fail("--seed given twice");
@@ -83,13 +85,16 @@ bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,
             haveFrames = true;
         } else if (argument == "--keys") {
             if (options.keysPath) return fail("--keys given twice");
-            options.keysPath = argv[i];
+            options.keysPath = option.value;
         } else {
             if (options.outPath) return fail("--out given twice");
             if (value.empty()) return fail("--out needs a file name");
-            options.outPath = argv[i];
+            options.outPath = option.value;
         }
     }
+    // These tools take no operands: a word on its own is a mistyped option or a stray value.
+    if (!line.operands.empty())
+        return fail("unknown argument '" + std::string(line.operands[0]) + "' (see --help)");
     if (!haveSeed) return fail("--seed is required (see --help)");
     if (!haveFrames) return fail("--frames is required (see --help)");
     if (withOutput && !options.outPath) return fail("--out is required (see --help)");

@@ -7,6 +7,7 @@
 #include "render/shapes.h"
 #include "tools/common/command_line.h"
 #include "tools/common/files.h"
+#include "tools/common/output.h"
 #include "tools/zq-icon/icon_image.h"
 #include "tools/zq-icon/icon_source.h"
 
@@ -103,18 +104,16 @@ bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes
     return false;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    // Only a lone request for help counts: with two arguments, "--help" is a file name.
-    if (argc == 2 && tools::helpRequested(argc, argv, true))
-        return tools::printUsage("zq-icon", USAGE);
-    if (argc != 3 || argv[2][0] == '\0') {
+// Draws and writes the icon files the command line asks for; returns the exit status.
+int drawIcons(int argc, char** argv) {
+    if (tools::helpRequested(argc, argv, true)) return tools::printUsage("zq-icon", USAGE);
+    const tools::CommandLine line = tools::splitCommandLine(argc, argv, {});
+    if (!line.options.empty() || line.operands.size() != 2 || line.operands[1][0] == '\0') {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;
     }
-    const char* sourcePath = argv[1];
-    const std::string prefix = argv[2];
+    const char* sourcePath = line.operands[0];
+    const std::string prefix = line.operands[1];
 
     std::string text;
     std::string why;
@@ -153,4 +152,10 @@ int main(int argc, char** argv) {
             return 1;
     }
     return writeOutput(prefix + ".ico", icon_tool::buildIconFile(images), sourcePath) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::closeStandardOutput("zq-icon", drawIcons(argc, argv));
 }

@@ -1,7 +1,8 @@
 #include <cstdio>
 
+#include "tools/common/output.h"
 #include "tools/zq-module/module_tool.h"
 
 int main(int argc, char** argv) {
-    return runModuleTool(argc, argv, stdout, stderr);
+    return tools::closeStandardOutput("zq-module", runModuleTool(argc, argv, stdout, stderr));
 }

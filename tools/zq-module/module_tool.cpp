@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "songtext/song_text.h"
 #include "tools/common/command_line.h"
 #include "tools/common/files.h"
+#include "tools/common/output.h"
 #include "tools/zq-module/play.h"
 
 using namespace audio;
@@ -27,6 +29,8 @@ using namespace music;
 namespace {
 
 constexpr const char* TOOL = "zq-module";
+// The replay ticks once for every block the mixer makes.
+constexpr double TICKS_PER_SECOND = static_cast<double>(MIX_RATE) / FRAMES_PER_TICK;
 constexpr const char* USAGE =
     "Usage: zq-module info FILE\n"
     "   or: zq-module render FILE --ticks N [--mono] [--from STEP] (--raw OUT | --wav OUT)\n"
@@ -60,7 +64,8 @@ constexpr const char* USAGE =
 
 struct Arguments {
     std::string command;
-    std::string file;
+    std::string file;      // as named in messages
+    bool embedded = false; // the song inside the game rather than a file
     bool ticksGiven = false;
     std::uint64_t ticks = 0;
     bool mono = false;
@@ -82,32 +87,34 @@ bool parseCount(std::string_view text, std::uint64_t& value) {
            tools::parseUnsigned(text, 10, std::numeric_limits<std::uint32_t>::max(), value);
 }
 
+// The options of every command; each command takes only some of them.
+constexpr tools::OptionRule OPTION_RULES[] = {
+    {"--ticks", true}, {"--from", true},  {"--raw", true},    {"--wav", true},
+    {"--mono", false}, {"--once", false}, {"--watch", false}, {"--embedded", false}};
+
 // Returns 0 when the arguments are good, else the exit code after reporting.
 int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
-    if (argc < 2) return usageError(err, "missing command");
-    args.command = argv[1];
+    const tools::CommandLine line = tools::splitCommandLine(argc, argv, OPTION_RULES);
+    if (line.operands.empty()) return usageError(err, "missing command");
+    args.command = line.operands[0];
     if (args.command != "info" && args.command != "render" && args.command != "trace" &&
         args.command != "dump" && args.command != "play") {
         return usageError(err, "unknown command '" + args.command + "'");
     }
-    if (argc < 3) return usageError(err, "missing FILE");
-    args.file = argv[2];
-    for (int i = 3; i < argc; ++i) {
-        std::string_view option = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    for (const tools::GivenOption& given : line.options) {
+        const std::string_view option = given.name;
+        const char* value = given.value;
         if (option == "--ticks" && (args.command == "render" || args.command == "trace")) {
             if (args.ticksGiven) return usageError(err, "--ticks given twice");
-            const char* text = value();
-            if (text == nullptr) return usageError(err, "--ticks needs a number");
-            if (!parseCount(text, args.ticks)) {
-                return usageError(err, std::string("bad tick count '") + text + "'");
+            if (value == nullptr) return usageError(err, "--ticks needs a number");
+            if (!parseCount(value, args.ticks)) {
+                return usageError(err, std::string("bad tick count '") + value + "'");
             }
             args.ticksGiven = true;
         } else if (option == "--from" && (args.command == "render" || args.command == "trace" ||
                                           args.command == "play")) {
             if (args.fromGiven) return usageError(err, "--from given twice");
-            const char* text = value();
-            if (text == nullptr || !tools::parseUnsigned(text, 10, 65535, args.fromStep))
+            if (value == nullptr || !tools::parseUnsigned(value, 10, 65535, args.fromStep))
                 return usageError(err, "--from needs a step number from 0 to 65535");
             args.fromGiven = true;
         } else if (option == "--watch" && args.command == "play") {
@@ -120,17 +127,26 @@ int parseArguments(int argc, char** argv, Arguments& args, std::FILE* err) {
             if (args.mono) return usageError(err, "--mono given twice");
             args.mono = true;
         } else if ((option == "--raw" || option == "--wav") && args.command == "render") {
-            const char* path = value();
-            if (path == nullptr) return usageError(err, std::string(option) + " needs a file");
+            if (value == nullptr) return usageError(err, std::string(option) + " needs a file");
             if (!args.rawPath.empty() || !args.wavPath.empty()) {
                 return usageError(err, "give one of --raw and --wav, once");
             }
-            (option == "--raw" ? args.rawPath : args.wavPath) = path;
+            (option == "--raw" ? args.rawPath : args.wavPath) = value;
+        } else if (option == "--embedded") {
+            if (args.embedded) return usageError(err, "--embedded given twice");
+            args.embedded = true;
         } else {
             return usageError(err, "unexpected argument '" + std::string(option) + "'");
         }
     }
-    if (args.watch && args.file == "--embedded")
+    // FILE is the operand after the command, or --embedded in its place.
+    const std::size_t files = line.operands.size() - 1;
+    if (files == 0 && !args.embedded) return usageError(err, "missing FILE");
+    if (files > (args.embedded ? 0 : 1))
+        return usageError(err, "unexpected argument '" +
+                                   std::string(line.operands[args.embedded ? 1 : 2]) + "'");
+    args.file = args.embedded ? "--embedded" : line.operands[1];
+    if (args.watch && args.embedded)
         return usageError(err, "--watch needs a file to watch, not --embedded");
     if (args.once && args.fromGiven)
         return usageError(err, "--once plays from the start to the loop point: no --from with it");
@@ -169,7 +185,7 @@ bool readSong(const std::string& path, bool textTaken, std::vector<std::uint8_t>
 }
 
 int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
-    if (args.file == "--embedded") {
+    if (args.embedded) {
         // A copy, so that the game's own image stays as the build embedded it.
         loaded.image.assign(SONG_IMAGE, SONG_IMAGE + SONG_IMAGE_SIZE);
     } else {
@@ -181,10 +197,13 @@ int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     }
     loaded.original = loaded.image;
     const std::uint32_t size = static_cast<std::uint32_t>(loaded.image.size());
-    if (size >= 30) {
+    // Only an image with its whole header can load, so only then is there a tag to show.
+    if (size >= layout::HEADER_SIZE) {
         const char* tag = reinterpret_cast<const char*>(loaded.image.data()) + layout::TAG_OFFSET;
-        loaded.originalTag =
-            std::memcmp(tag, "VRQT", 4) == 0 ? "VRQT" : std::string(tag, layout::TAG_SIZE);
+        constexpr std::size_t longTagSize = sizeof layout::UNCOUNTED_TABLES_TAG - 1;
+        loaded.originalTag = std::memcmp(tag, layout::UNCOUNTED_TABLES_TAG, longTagSize) == 0
+                                 ? layout::UNCOUNTED_TABLES_TAG
+                                 : std::string(tag, layout::TAG_SIZE);
     }
     loaded.image.reserve(loaded.image.size() + 1); // a valid pointer even for an empty file
     loaded.module = std::make_unique<Module>(loaded.image.data());
@@ -211,25 +230,44 @@ std::string printable(const char* text, std::size_t length) {
     return result;
 }
 
-void printInfo(const LoadedModule& loaded, std::FILE* out) {
-    const Module& module = *loaded.module;
-    std::fprintf(out, "title: %s\n", printable(module.getTitle(), layout::TITLE_SIZE).c_str());
-    if (loaded.originalTag == "V.3") {
-        std::fprintf(out, "tag: V.3\n");
-    } else {
-        std::fprintf(out, "tag: V.3 (upgraded from %s)\n", loaded.originalTag.c_str());
+// printf onto the end of the text.
+[[gnu::format(printf, 2, 3)]] void appendFormat(std::string& text, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    if (length > 0) {
+        const std::size_t at = text.size();
+        text.resize(at + static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data() + at, static_cast<std::size_t>(length) + 1, format, again);
+        text.resize(at + static_cast<std::size_t>(length));
     }
-    std::fprintf(out, "steps: %u\n", module.getStepCount());
-    std::fprintf(out, "largest pattern number: %u\n", module.getLargestPatternNumber());
-    std::fprintf(out, "wave tables: %u\n", module.getWaveTableCount());
+    va_end(again);
+}
+
+// What info shows, line by line.
+std::string describeModule(const LoadedModule& loaded) {
+    std::string text;
+    const Module& module = *loaded.module;
+    appendFormat(text, "title: %s\n", printable(module.getTitle(), layout::TITLE_SIZE).c_str());
+    if (loaded.originalTag == layout::TAG) {
+        appendFormat(text, "tag: %s\n", layout::TAG);
+    } else {
+        appendFormat(text, "tag: %s (upgraded from %s)\n", layout::TAG, loaded.originalTag.c_str());
+    }
+    appendFormat(text, "steps: %u\n", module.getStepCount());
+    appendFormat(text, "largest pattern number: %u\n", module.getLargestPatternNumber());
+    appendFormat(text, "wave tables: %u\n", module.getWaveTableCount());
     int synths = 0;
     for (int number = 1; number <= layout::INSTRUMENTS; ++number)
         synths += module.isSynthInstrument(number);
-    std::fprintf(out, "instruments: %d synth, %d sample\n", synths, layout::INSTRUMENTS - synths);
+    appendFormat(text, "instruments: %d synth, %d sample\n", synths, layout::INSTRUMENTS - synths);
     for (int number = 1; number <= layout::INSTRUMENTS; ++number) {
         if (const SynthInstrument* synth = module.synth(number)) {
             const SynthInstrument& s = *synth;
-            std::fprintf(out,
+            appendFormat(text,
                          "  %2d synth: wave table %u, wave %u bytes, volume %u; "
                          "ADSR control %u table %u length %u speed %u; "
                          "LFO control %u table %u depth %u length %u delay %u speed %u; "
@@ -243,7 +281,7 @@ void printInfo(const LoadedModule& loaded, std::FILE* out) {
                          s.modTable, s.modLength, s.modDelay, s.modSpeed);
         } else {
             const SampleInstrument& s = *module.sample(number);
-            std::fprintf(out,
+            appendFormat(text,
                          "  %2d sample \"%s\": %u bytes, repeat start %u, repeat length %u "
                          "bytes (%s), volume %u\n",
                          number, printable(s.name, sizeof s.name).c_str(), s.length, s.repeatStart,
@@ -252,10 +290,12 @@ void printInfo(const LoadedModule& loaded, std::FILE* out) {
     }
     const SongLength length = measureSongLength(module);
     const std::uint64_t total = length.startupTicks + length.ticksToLoop;
-    std::fprintf(out,
+    appendFormat(text,
                  "length: %" PRIu64 " ticks (%.2f s) until it loops back to step %" PRIu32
                  ", %" PRIu32 " of them before the first row\n",
-                 total, static_cast<double>(total) / 50.0, length.loopStep, length.startupTicks);
+                 total, static_cast<double>(total) / TICKS_PER_SECOND, length.loopStep,
+                 length.startupTicks);
+    return text;
 }
 
 // The mixer's blocks, on their way into the output file.
@@ -318,7 +358,7 @@ int render(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     // The file appears only once every block is in it, and never over the module it is made of.
     tools::OutputFile file;
     std::string why;
-    const char* input = args.file == "--embedded" ? nullptr : args.file.c_str();
+    const char* input = args.embedded ? nullptr : args.file.c_str();
     if (!file.open(path.c_str(), {input}, why)) {
         std::fprintf(err, "%s: %s\n", TOOL, why.c_str());
         return 1;
@@ -338,7 +378,9 @@ int render(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     return 0;
 }
 
-int trace(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE* err) {
+// A trace whose lines are being lost ends there, the reason noted in lostErrno.
+int trace(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE* err,
+          int& lostErrno) {
     std::unique_ptr<SongRenderer> song =
         startSong(loaded, true, static_cast<std::uint16_t>(args.fromStep), err);
     if (song == nullptr) return 1;
@@ -347,43 +389,37 @@ int trace(const Arguments& args, LoadedModule& loaded, std::FILE* out, std::FILE
     for (std::uint64_t tick = 1; tick <= args.ticks; ++tick) {
         voiceTrace.setTick(tick);
         song->tick();
-        const std::string lines = voiceTrace.take();
-        if (std::fwrite(lines.data(), 1, lines.size(), out) != lines.size()) {
-            std::fprintf(err, "%s: cannot write to standard output: %s\n", TOOL,
-                         std::strerror(errno));
-            return 1;
-        }
+        if (!tools::writeOutput(out, voiceTrace.take(), lostErrno)) break;
     }
     return 0;
 }
 
-int dump(const Arguments& args, const LoadedModule& loaded, std::FILE* out, std::FILE* err) {
+int dump(const Arguments& args, const LoadedModule& loaded, std::FILE* out, std::FILE* err,
+         int& lostErrno) {
     std::string text, problem;
     if (!songtext::writeSongText(loaded.original.data(), loaded.original.size(), text, problem)) {
         std::fprintf(err, "%s: %s: %s\n", TOOL, args.file.c_str(), problem.c_str());
         return 1;
     }
-    std::fwrite(text.data(), 1, text.size(), out);
+    tools::writeOutput(out, text, lostErrno);
     return 0;
 }
 
-// Whatever went to the output must have arrived: a full disk is a failure, not success.
-int finishOutput(int code, std::FILE* out, std::FILE* err) {
-    if (code == 0 && (std::fflush(out) != 0 || std::ferror(out))) {
-        std::fprintf(err, "%s: cannot write to standard output: %s\n", TOOL, std::strerror(errno));
-        return 1;
-    }
-    return code;
+// Whatever went to the output must have arrived, the last line too: a full disk is a failure,
+// not success. A failing command has said why already.
+int finishOutput(int code, std::FILE* out, std::FILE* err, int lostErrno) {
+    if (code != 0 || tools::flushOutput(out, lostErrno)) return code;
+    std::fprintf(err, "%s: cannot write to standard output: %s\n", TOOL, std::strerror(lostErrno));
+    return 1;
 }
 
 } // namespace
 
 int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(USAGE, out);
-            return finishOutput(0, out, err);
-        }
+    int lostErrno = 0;
+    if (tools::helpRequested(argc, argv, true)) {
+        tools::writeOutput(out, USAGE, lostErrno);
+        return finishOutput(0, out, err, lostErrno);
     }
     Arguments args;
     if (int code = parseArguments(argc, argv, args, err); code != 0) return code;
@@ -391,12 +427,12 @@ int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
     if (int code = loadModule(args, loaded, err); code != 0) return code;
     int code;
     if (args.command == "info") {
-        printInfo(loaded, out);
+        tools::writeOutput(out, describeModule(loaded), lostErrno);
         code = 0;
     } else if (args.command == "render") {
         code = render(args, loaded, err);
     } else if (args.command == "dump") {
-        code = dump(args, loaded, out, err);
+        code = dump(args, loaded, out, err, lostErrno);
     } else if (args.command == "play") {
         if (args.fromStep >= loaded.module->getStepCount()) {
             std::fprintf(err, "%s: the song has no step %llu\n", TOOL,
@@ -414,7 +450,7 @@ int runModuleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
         }
         code = playModule(*loaded.module, options, out, err);
     } else {
-        code = trace(args, loaded, out, err);
+        code = trace(args, loaded, out, err, lostErrno);
     }
-    return finishOutput(code, out, err);
+    return finishOutput(code, out, err, lostErrno);
 }

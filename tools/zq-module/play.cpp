@@ -3,6 +3,8 @@
 #include "audio/music_thread.h"
 #include "audio/sound_output.h"
 #include "music/song_length.h"
+#include "tools/common/output.h"
+#include "tools/zq-module/status_line.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -130,6 +133,14 @@ std::string describe(const PlayStatus& status, int steps) {
     return shown;
 }
 
+// The terminal's width in columns, asked again at every update so that a resized window is
+// followed; 0 when the terminal does not say.
+int terminalColumns(std::FILE* terminal) {
+    struct winsize size;
+    if (ioctl(fileno(terminal), TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
+
 } // namespace
 
 int playModule(music::Module& module, const PlayOptions& options, std::FILE* out, std::FILE* err) {
@@ -172,7 +183,8 @@ int playModule(music::Module& module, const PlayOptions& options, std::FILE* out
     auto nextLook = nextStatus;
     std::optional<Watcher> watcher;
     if (options.watchPath != nullptr) watcher.emplace(options, thread);
-    while (!stopAsked.load()) {
+    int lostErrno = 0; // the status line could not be written: play ends there
+    while (!stopAsked.load() && lostErrno == 0) {
         if (options.once && status.ticks.load() >= playedOut) break;
         const auto now = std::chrono::steady_clock::now();
         bool news = false;
@@ -181,18 +193,36 @@ int playModule(music::Module& module, const PlayOptions& options, std::FILE* out
             nextLook = now + std::chrono::milliseconds(100);
         }
         if (now >= nextStatus || news) {
-            std::string line = describe(status, module.getStepCount());
-            if (watcher && !watcher->message().empty()) line += "  " + watcher->message();
-            // On a terminal the line is rewritten in place, its old end cleared.
-            std::fprintf(out, terminal ? "\r%s\033[K" : "%s\n", line.c_str());
-            std::fflush(out);
+            const std::string line = describe(status, module.getStepCount());
+            const std::string message = watcher ? watcher->message() : std::string();
+            // Appended piece by piece: GCC 12 misreads "\r" + string as an overlapping copy.
+            std::string shown;
+            if (terminal) {
+                // The line is rewritten in place, its old end cleared, and fitted to the
+                // terminal's width as it is now. It has room for only the start of a message, so
+                // a new one is shown whole once, on a line of its own above.
+                if (news && !message.empty()) shown.append("\r").append(message).append("\033[K\n");
+                shown.append("\r")
+                    .append(module_tool::fitStatusLine(line, message, terminalColumns(out)))
+                    .append("\033[K");
+            } else {
+                shown.append(line);
+                if (!message.empty()) shown.append("  ").append(message);
+                shown.append("\n");
+            }
+            if (tools::writeOutput(out, shown, lostErrno)) tools::flushOutput(out, lostErrno);
             nextStatus = now + interval;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     thread.stop();
-    if (terminal) std::fputc('\n', out);
     sigaction(SIGINT, &previousInterrupt, nullptr);
     sigaction(SIGTERM, &previousTerminate, nullptr);
+    if (lostErrno != 0) {
+        std::fprintf(err, "zq-module: cannot write to standard output: %s\n",
+                     std::strerror(lostErrno));
+        return 1;
+    }
+    if (terminal) std::fputc('\n', out);
     return 0;
 }

@@ -22,7 +22,9 @@ struct PlayOptions {
 };
 
 // Plays the loaded module until Ctrl+C (or SIGTERM), or with `once` until its loop point has
-// been heard, with a status line on `out`: updated in place on a terminal, a plain line twice a
-// second otherwise. Returns the exit code: 0 when it ended as asked, 1 when it could not play
-// (the sound device's backend has said why).
+// been heard, with a status line on `out`: updated in place on a terminal and fitted to its
+// width (a new message from the watched file shown whole once on a line above), a plain line
+// twice a second otherwise. Returns the exit code: 0 when it ended as asked, 1 when it could not
+// play (the sound device's backend has said why) or its status line could not be written, which
+// ends it (said on `err`).
 int playModule(music::Module& module, const PlayOptions& options, std::FILE* out, std::FILE* err);

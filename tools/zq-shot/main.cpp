@@ -6,6 +6,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/files.h"
 #include "tools/common/game_run.h"
+#include "tools/common/output.h"
 
 #include <GL/gl.h>
 #include <png.h>
@@ -68,9 +69,8 @@ bool writePng(const char* path, const std::vector<unsigned char>& bottomUpRgb,
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Runs and draws the game as the command line asks; returns the exit status.
+int drawFrame(int argc, char** argv) {
     if (tools::helpRequested(argc, argv, false))
         return tools::printUsage("zq-shot",
                                  std::string(USAGE_START) + tools::KEYS_OPTION_USAGE + USAGE_END);
@@ -102,4 +102,10 @@ int main(int argc, char** argv) {
     app::closeGameWindow();
 
     return writePng(options.outPath, pixels, options.keysPath) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::closeStandardOutput("zq-shot", drawFrame(argc, argv));
 }

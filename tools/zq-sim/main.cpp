@@ -3,12 +3,12 @@
 #include "game/game.h"
 #include "tools/common/command_line.h"
 #include "tools/common/game_run.h"
+#include "tools/common/output.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +51,9 @@ void printState(std::uint64_t frame, const GameState& g) {
     std::printf("]}\n");
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Runs the game as the command line asks, printing every frame; returns the exit status, with
+// the reason in lostErrno when printing failed.
+int simulate(int argc, char** argv, int& lostErrno) {
     if (tools::helpRequested(argc, argv, false))
         return tools::printUsage("zq-sim",
                                  std::string(USAGE_START) + tools::KEYS_OPTION_USAGE + USAGE_END);
@@ -71,16 +71,22 @@ int main(int argc, char** argv) {
     resetGame(game);
     printState(0, game.state);
 
+    // A run whose lines are being lost ends there, the reason noted before other calls can change
+    // errno.
     std::size_t nextEvent = 0;
-    for (std::uint64_t frame = 1; frame <= options.frames; ++frame) {
+    for (std::uint64_t frame = 1; frame <= options.frames && !std::ferror(stdout); ++frame) {
         tools::applyKeyEvents(events, nextEvent, frame, keyState);
         stepFrame(game, keyState);
         printState(frame, game.state);
-        if (std::ferror(stdout)) break;
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "zq-sim: cannot write to standard output: %s\n", std::strerror(errno));
-        return 1;
-    }
+    if (std::ferror(stdout)) lostErrno = errno;
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int lostErrno = 0;
+    const int code = simulate(argc, argv, lostErrno);
+    return tools::closeStandardOutput("zq-sim", code, lostErrno);
 }

@@ -1,7 +1,8 @@
 // zq-songc: compiles a song text (docs/song-format.md) into a module image.
+#include "songtext/song_text.h"
 #include "tools/common/command_line.h"
 #include "tools/common/files.h"
-#include "songtext/song_text.h"
+#include "tools/common/output.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,24 +31,31 @@ constexpr const char* USAGE =
 // far below this.
 constexpr std::size_t SONG_TEXT_LIMIT = 16u << 20;
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Compiles the song text named on the command line; returns the exit status.
+int compile(int argc, char** argv) {
     const char* input = nullptr;
     const char* output = nullptr;
     if (tools::helpRequested(argc, argv, true)) return tools::printUsage("zq-songc", USAGE);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-o") == 0 && output) {
+    const tools::OptionRule rules[] = {{"-o", true}};
+    const tools::CommandLine line = tools::splitCommandLine(argc, argv, rules);
+    for (const tools::GivenOption& option : line.options) {
+        if (option.known && output) {
             std::fprintf(stderr, "zq-songc: -o given twice\n%s", USAGE);
             return EXIT_USAGE;
-        } else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-            output = argv[++i];
-        } else if (argv[i][0] != '-' && argv[i][0] != '\0' && !input) {
-            input = argv[i];
+        } else if (option.known && option.value) {
+            output = option.value;
         } else {
-            std::fprintf(stderr, "zq-songc: unexpected argument '%s'\n%s", argv[i], USAGE);
+            std::fprintf(stderr, "zq-songc: unexpected argument '%.*s'\n%s",
+                         static_cast<int>(option.name.size()), option.name.data(), USAGE);
             return EXIT_USAGE;
         }
+    }
+    for (const char* operand : line.operands) {
+        if (operand[0] == '\0' || input) {
+            std::fprintf(stderr, "zq-songc: unexpected argument '%s'\n%s", operand, USAGE);
+            return EXIT_USAGE;
+        }
+        input = operand;
     }
     if (!input || !output) {
         std::fprintf(stderr, "zq-songc: %s\n%s", input ? "missing -o FILE" : "missing SONG.txt",
@@ -72,4 +80,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::closeStandardOutput("zq-songc", compile(argc, argv));
 }
