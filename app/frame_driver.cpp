@@ -1,4 +1,5 @@
 // One frame: the frame's start, the game's step, and the drawing of what it shows.
+#include "app/recorded_run.h"
 #include "app/shell.h"
 #include "game/game.h"
 #include "render/frame.h"
@@ -18,14 +19,45 @@ void renderFrame(FrameRun& run) {
     drawScene(run);
 }
 
+namespace {
+
+// One game frame of the run: the replay's while it plays, else the player's keys; recorded when
+// the run is.
+game::Picture stepRunFrame(FrameRun& run) {
+    game::Picture picture;
+    const unsigned char* keys = KeyState;
+    if (run.replay == nullptr || !stepReplayFrame(*run.replay, run.game, picture)) {
+        picture = game::stepFrame(run.game, keys);
+    } else {
+        keys = run.replay->state.keys;
+    }
+    if (run.recorder != nullptr) {
+        recordFrameKeys(*run.recorder, keys);
+        recordFrameStepped(*run.recorder, run.game);
+    }
+    return picture;
+}
+
+} // namespace
+
 void drawScene(FrameRun& run) {
-    const game::Picture picture = game::stepFrame(run.game, KeyState);
-    render::drawPicture(picture, render::nextLook(run.look, picture));
+    const int frames = run.replay != nullptr && run.replay->active
+                           ? replayFramesThisTick(*run.replay, KeyState)
+                           : 1;
+    // Every frame moves the look on, shown or not, so a frame looks the same at any speed.
+    for (int frame = 0; frame < frames; ++frame) {
+        // A replay that ends mid-tick hands over at normal speed.
+        if (frame > 0 && !run.replay->active) break;
+        run.shownPicture = stepRunFrame(run);
+        run.shownLook = render::nextLook(run.look, run.shownPicture);
+    }
+    render::drawPicture(run.shownPicture, run.shownLook);
 }
 
 void startFirstGame(FrameRun& run) {
     // The calendar time in whole seconds makes each run's first balls differ.
-    game::seedRandom(run.game, static_cast<std::uint32_t>(std::time(nullptr)));
+    run.seed = static_cast<std::uint32_t>(std::time(nullptr));
+    game::seedRandom(run.game, run.seed);
     game::resetGame(run.game);
 }
 

@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
     app::ProgramOptions options;
     std::string error;
     if (!app::parseProgramArguments(argc, argv, options, error)) {
-        std::fprintf(stderr, "zomberquatix: %s\nusage: zomberquatix [--song FILE]\n",
-                     error.c_str());
+        std::fprintf(stderr, "zomberquatix: %s\n%s\n", error.c_str(), app::PROGRAM_USAGE);
         return 2;
     }
     return app::programMain(options);

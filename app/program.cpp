@@ -1,4 +1,5 @@
 // The program from the start-up question to the end of shutdown.
+#include "app/recorded_run.h"
 #include "app/shell.h"
 #include "app/title.h"
 #include "app/window.h"
@@ -21,12 +22,39 @@ int programMain(const ProgramOptions& options) {
         songUnusable = !readSongFile(options.songPath, song, why);
         if (songUnusable) std::fprintf(stderr, "zomberquatix: %s\n", why.c_str());
     }
+    // So are the recording to replay and the file to record into; either one failing ends the
+    // program before it starts, since the player asked for something it cannot do.
+    RunReplay replay;
+    RunRecorder recorder;
+    std::string why;
+    if (options.replayPath != nullptr && !readRecordingFile(options.replayPath, replay, why)) {
+        std::fprintf(stderr, "zomberquatix: %s\n", why.c_str());
+        return 1;
+    }
+    if (options.recordPath != nullptr &&
+        !openRecordingFile(options.recordPath, {options.songPath, options.replayPath}, recorder,
+                           why)) {
+        std::fprintf(stderr, "zomberquatix: %s\n", why.c_str());
+        return 1;
+    }
 
     if (messageBox("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
                    MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::No)
         windowContext.fullscreen = 0;
 
-    if (!openGameWindow(WINDOW_TITLE, 800, 600, 32, windowContext.fullscreen)) return 0;
+    if (!openGameWindow(WINDOW_TITLE, 800, 600, 32, windowContext.fullscreen)) {
+        finishRecording(recorder, programRun.game, why);
+        return 0;
+    }
+    // The window's set-up has reset the run's game; a replay starts it again from its seed.
+    if (options.replayPath != nullptr) {
+        programRun.replay = &replay;
+        startRunReplay(replay, programRun);
+    }
+    if (options.recordPath != nullptr) {
+        programRun.recorder = &recorder;
+        recordRunStart(recorder, programRun.seed, programRun.game);
+    }
 
     raiseProcessPriority();
 
@@ -47,6 +75,12 @@ int programMain(const ProgramOptions& options) {
     audio::MusicService::stop();
 
     closeGameWindow();
+    programRun.replay = nullptr;
+    programRun.recorder = nullptr;
+    if (!finishRecording(recorder, programRun.game, why)) {
+        std::fprintf(stderr, "zomberquatix: %s\n", why.c_str());
+        return 1;
+    }
     return static_cast<int>(message.wParam);
 }
 

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "app/song_file.h"
+
+#include <cstdint>
+
 #include "game/game.h"
 #include "platform/platform.h"
 #include "render/look.h"
@@ -22,18 +25,29 @@ int programMain(const ProgramOptions& options = {});
 
 platform::LResult windowProc(platform::WindowHandle window, unsigned message,
                              platform::WParam wParam, platform::LParam lParam);
-// A run of the game as the frames show it: the game, and the look its frames have come to.
+struct RunRecorder;
+struct RunReplay;
+
+// A run of the game as the frames show it: the game, the look its frames have come to, and what
+// the last frame showed; the seed it started from; where it is recorded and what it replays
+// (not owned; null for none).
 struct FrameRun {
     game::Game game;
     render::Look look;
+    game::Picture shownPicture;
+    render::Look shownLook;
+    std::uint32_t seed = 0;
+    RunRecorder* recorder = nullptr;
+    RunReplay* replay = nullptr;
 };
 // The program's run, which the window's frame ticks play.
 extern FrameRun programRun;
 
 // One frame of a run: the frame's start, then drawScene.
 void renderFrame(FrameRun& run);
-// The game reads the keys and takes its step; the frame draws what the step shows, with the look
-// moved on by one frame.
+// The game reads the keys and takes its step (a replay's frames: none while paused, several when
+// played faster); the frame draws what the last step shows, with the look moved on by every
+// game frame.
 void drawScene(FrameRun& run);
 // Seeds the game's random generator from the calendar time and resets the game, so the attract
 // mode has balls to show: the one start-up game of the run.

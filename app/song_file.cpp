@@ -17,15 +17,32 @@ constexpr std::size_t SONG_FILE_LIMIT = 16u << 20;
 } // namespace
 
 bool parseProgramArguments(int argc, char** argv, ProgramOptions& options, std::string& error) {
+    const struct {
+        const char* name;
+        const char** path;
+    } fileOptions[] = {
+        {"--song", &options.songPath},
+        {"--record", &options.recordPath},
+        {"--replay", &options.replayPath},
+    };
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--song") == 0 && i + 1 < argc && options.songPath == nullptr) {
-            options.songPath = argv[++i];
-        } else if (std::strcmp(argv[i], "--song") == 0) {
-            error = options.songPath ? "--song given twice" : "--song needs a file";
-            return false;
-        } else {
+        bool known = false;
+        for (const auto& option : fileOptions) {
+            if (std::strcmp(argv[i], option.name) != 0) continue;
+            known = true;
+            if (*option.path != nullptr) {
+                error = std::string(option.name) + " given twice";
+                return false;
+            }
+            if (i + 1 >= argc) {
+                error = std::string(option.name) + " needs a file";
+                return false;
+            }
+            *option.path = argv[++i];
+        }
+        if (!known) {
             error = std::string("unexpected argument '") + argv[i] +
-                    "' (the one option is --song FILE)";
+                    "' (the options are --song FILE, --record FILE and --replay FILE)";
             return false;
         }
     }

@@ -17,12 +17,14 @@ namespace {
 
 const std::string SOURCE_DIR = ZQ_SOURCE_DIR;
 
-TEST(ProgramArguments, OnlyOneSongFileIsTaken) {
+TEST(ProgramArguments, EachFileOptionIsTakenOnceInAnyOrder) {
     struct Case {
         std::vector<const char*> arguments;
         bool accepted;
         const char* song;
         const char* error;
+        const char* record = nullptr;
+        const char* replay = nullptr;
     };
     const Case cases[] = {
         {{}, true, nullptr, ""},
@@ -30,6 +32,10 @@ TEST(ProgramArguments, OnlyOneSongFileIsTaken) {
         {{"--song"}, false, nullptr, "--song needs a file"},
         {{"--song", "a.qx", "--song", "b.qx"}, false, nullptr, "--song given twice"},
         {{"--fast"}, false, nullptr, "unexpected argument '--fast'"},
+        {{"--record", "run.txt", "--song", "a.qx"}, true, "a.qx", "", "run.txt"},
+        {{"--replay", "old.txt", "--record", "new.txt"}, true, nullptr, "", "new.txt", "old.txt"},
+        {{"--replay"}, false, nullptr, "--replay needs a file"},
+        {{"--record", "a", "--record", "b"}, false, nullptr, "--record given twice"},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("zomberquatix")};
@@ -40,6 +46,8 @@ TEST(ProgramArguments, OnlyOneSongFileIsTaken) {
                   c.accepted);
         if (c.accepted) {
             EXPECT_STREQ(options.songPath, c.song);
+            EXPECT_STREQ(options.recordPath, c.record);
+            EXPECT_STREQ(options.replayPath, c.replay);
         }
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
