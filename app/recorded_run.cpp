@@ -189,7 +189,8 @@ bool stepReplayFrame(RunReplay& replay, game::Game& game, game::Picture& picture
             game::checksumText(mismatch.actual) + "); the replay stops and the game goes on live");
         return true;
     }
-    if (replay.state.frame % PROGRESS_INTERVAL == 0) reportPlace(replay);
+    // A frame stepped while paused is told, as is every ten seconds' progress.
+    if (replay.paused || replay.state.frame % PROGRESS_INTERVAL == 0) reportPlace(replay);
     return true;
 }
 
