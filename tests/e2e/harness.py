@@ -22,6 +22,11 @@ def window_title():
 
 TITLE = window_title()
 
+# A two-player game of about 85 seconds, played and recorded by the Linux build, which every
+# build must replay in step, and its last frame.
+RECORDING = os.path.join(ROOT, "tests", "e2e", "recordings", "two-players.zqr")
+RECORDING_FRAMES = 5121
+
 
 def offline_render(ticks, module="--embedded"):
     """The song's first ticks as the game mixes them, 8-bit unsigned stereo frames, from

@@ -9,8 +9,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (ARTIFACTS, TITLE, Game, View, XServer, offline_render, playfield_problems,
-                     title_shown)
+from harness import (ARTIFACTS, RECORDING, RECORDING_FRAMES, TITLE, Game, View, XServer,
+                     offline_render, playfield_problems, title_shown)
 
 EXE = os.environ.get("ZQ_WINDOWS_GAME", "")
 RATE = 44100
@@ -166,14 +166,31 @@ class WindowsBuildTest(unittest.TestCase):
                        capture_output=True)
         shutil.rmtree(cls.scratch, ignore_errors=True)
 
-    def start(self, env=None):
+    def start(self, env=None, args=()):
         self.server = XServer(1024, 768)
         self.addCleanup(self.server.stop)
         if os.path.exists(self.captured):
             os.remove(self.captured)
-        self.game = Game(self.server, ["wine", EXE], dict(self.wine_env, **(env or {})))
+        self.game = Game(self.server, ["wine", EXE, *args], dict(self.wine_env, **(env or {})))
         self.addCleanup(self.game.kill)
         return self.server.wait_for_window("Start FullScreen?", timeout=60)
+
+    def test_a_recording_made_on_linux_replays_in_step(self):
+        # A two-player game of about 85 seconds, played and recorded by the Linux build.
+        question = self.start(args=["--replay", "Z:" + RECORDING.replace("/", "\\")])
+        self.server.press(question[0], "n")
+        window = self.server.wait_for_window(TITLE, timeout=30)
+        for _ in range(3):
+            self.server.hold(window[0], "f")
+        deadline = time.monotonic() + 120
+        while "the game goes on live" not in self.game.log() and time.monotonic() < deadline:
+            time.sleep(0.5)
+        log = self.game.log()
+        self.assertIn("at 8x", log)
+        self.assertIn(f"the recording ends at frame {RECORDING_FRAMES}", log)
+        self.assertNotIn("out of step", log)
+        self.server.press(window[0], "F12")
+        self.assertEqual(self.game.wait_exit(10.0), 0, self.game.log())
 
     def test_answering_no_plays_in_a_window_and_f12_quits(self):
         question = self.start()

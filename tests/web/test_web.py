@@ -4,14 +4,17 @@ sound worklet took it from the ring, against the offline render; and the page's 
 WebGL, cross-origin isolation or sound are missing."""
 
 import os
+import shutil
 import statistics
 import sys
+import tempfile
 import time
 import unittest
 
-from web_harness import ARTIFACTS, Browser, Server, dialog, fnv1a, notes
+from web_harness import ARTIFACTS, WEB_BUILD, Browser, Server, dialog, fnv1a, notes
 
-from harness import offline_render, playfield_problems, score_shown, title_shown
+from harness import (RECORDING, RECORDING_FRAMES, offline_render, playfield_problems, score_shown,
+                     title_shown)
 from test_audio import first_sound
 from test_game import is_player_one_ship, is_shot_core
 
@@ -302,6 +305,39 @@ class BadConditionsTest(PageTest):
         browser.press("Enter")
         self.wait_for_frames()
         self.assertTrue(title_shown(browser.view("without-worklets")))
+
+
+class ReplayTest(PageTest):
+    def test_a_recording_made_on_linux_replays_in_step(self):
+        # The page with a two-player game of about 85 seconds beside it, played and recorded by
+        # the Linux build.
+        folder = tempfile.mkdtemp(prefix="zq-web-replay-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        for name in os.listdir(WEB_BUILD):
+            if os.path.isfile(os.path.join(WEB_BUILD, name)):
+                shutil.copy(os.path.join(WEB_BUILD, name), folder)
+        shutil.copy(RECORDING, os.path.join(folder, "two-players.zqr"))
+        server = Server(folder=folder)
+        self.addCleanup(server.stop)
+        self.browser = browser = Browser(server.url + "?replay=two-players.zqr")
+        self.addCleanup(browser.close)
+        self.answer_the_question()
+        self.wait_for_frames()
+        for _ in range(3):
+            browser.hold("f")
+        said = []
+        deadline = time.monotonic() + 120
+        while not any("the game goes on live" in line for line in said):
+            self.assertLess(time.monotonic(), deadline, "the replay did not end: " + str(said))
+            said += browser.log()
+            time.sleep(0.5)
+        text = "\n".join(said)
+        self.assertIn("at 8x", text)
+        self.assertIn(f"the recording ends at frame {RECORDING_FRAMES}", text)
+        self.assertNotIn("out of step", text)
+        browser.press("F12")
+        browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
+        self.assertEqual(browser.eval("Module.zq.exitCode"), 0)
 
 
 if __name__ == "__main__":

@@ -25,10 +25,10 @@ CANVAS_WINDOW = (0, "canvas", 800, 600, 0, 0)
 class Server:
     """scripts/serve-web.py on a free port; isolated=False serves without the headers."""
 
-    def __init__(self, isolated=True):
+    def __init__(self, isolated=True, folder=WEB_BUILD):
         if isolated:
             command = [sys.executable, os.path.join(ROOT, "scripts", "serve-web.py"), "--port", "0",
-                       WEB_BUILD]
+                       folder]
         else:
             command = [sys.executable, "-u", "-c",
                        "import functools, http.server, sys\n"
@@ -37,7 +37,7 @@ class Server:
                        "handler.func.log_message = lambda *args: None\n"
                        "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)\n"
                        "print(f'http://127.0.0.1:{server.server_address[1]}/', flush=True)\n"
-                       "server.serve_forever()\n", WEB_BUILD]
+                       "server.serve_forever()\n", folder]
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
         self.url = self.process.stdout.readline().strip()
         if not self.url.startswith("http://127.0.0.1:"):

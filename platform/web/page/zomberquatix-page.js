@@ -266,10 +266,42 @@ var Module = (function () {
         "open http://127.0.0.1:8000/ (a file:// page or a plain web server cannot share memory " +
         "between the game's threads).");
   } else {
-    const script = document.createElement("script");
-    script.src = "zomberquatix.js";
-    script.onerror = () => say("The game's script did not load.");
-    document.body.appendChild(script);
+    loadReplay().then((recording) => {
+      if (recording !== null) {
+        // The program reads the recording from its own file system, as --replay FILE.
+        module.arguments = ["--replay", "/replay.zqr"];
+        module.preRun = [() => module.FS.writeFile("/replay.zqr", recording)];
+      }
+      const script = document.createElement("script");
+      script.src = "zomberquatix.js";
+      script.onerror = () => say("The game's script did not load.");
+      document.body.appendChild(script);
+    });
+  }
+
+  // A page opened with ?replay=NAME plays the recording NAME, fetched from the page's own site,
+  // in place of a live game's start. Null when there is none to play.
+  function loadReplay() {
+    const name = new URLSearchParams(location.search).get("replay");
+    if (name === null) return Promise.resolve(null);
+    let address;
+    try {
+      address = new URL(name, location.href);
+    } catch (error) {
+      address = null;
+    }
+    if (address === null || address.origin !== location.origin) {
+      say("The recording to replay must come from this site; the game starts without it.");
+      return Promise.resolve(null);
+    }
+    return fetch(address).then((response) => {
+      if (!response.ok) throw new Error(response.status + " " + response.statusText);
+      return response.arrayBuffer();
+    }).then((bytes) => new Uint8Array(bytes), (error) => {
+      say("The recording " + name + " could not be loaded (" + error.message +
+          "); the game starts without it.");
+      return null;
+    });
   }
   return module;
 })();
