@@ -114,6 +114,12 @@ struct Message {
     LParam lParam = 0;
 };
 
+// The program's first step, at the top of main with main's arguments. Where a backend shows each
+// message box from a process of its own (the Linux desktop starts the program again as the box),
+// a process started that way shows its box here and ends without returning; otherwise this
+// returns at once. A program that skips it shows its boxes from its own process.
+void serveAsMessageBoxIfAsked(int argc, char** argv);
+
 // Message boxes.
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Question, Exclamation, Stop, Information };

@@ -27,6 +27,9 @@ bool contextExists = false;
 
 } // namespace
 
+// Boxes are only said on stderr.
+void serveAsMessageBoxIfAsked(int, char**) {}
+
 MessageAnswer messageBox(const char* text, const char* caption, MessageButtons, MessageIcon) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     return MessageAnswer::Failed;
