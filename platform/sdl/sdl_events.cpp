@@ -1,6 +1,7 @@
 // The message queue over SDL's events: SDL events become window messages for the game window,
 // the frame timers are one-shot SDL timers whose ticks arrive through the queue, and the quit
 // message is an event of our own.
+#include "platform/keys.h"
 #include "platform/one_window.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
@@ -246,7 +247,7 @@ LResult defWindowProc(WindowHandle window, unsigned message, WParam wParam, LPar
         return 0;
     }
     // Alt+F4 asks to close the window, as the desktop's default handling does.
-    if (message == MSG_SYSKEYDOWN && wParam == 0x73)
+    if (message == MSG_SYSKEYDOWN && wParam == VKEY_F4)
         return sendToWindow(window, MSG_SYSCOMMAND, SYSCOMMAND_CLOSE, 0);
     return 0;
 }

@@ -278,7 +278,7 @@ SwapIntervalProc getSwapIntervalProc(const char* name) {
 
 void raiseProcessPriority() {
     // Best effort: an unprivileged user may not raise it, and the game runs on regardless.
-    if (setpriority(PRIO_PROCESS, 0, -10) != 0) (void)0;
+    setpriority(PRIO_PROCESS, 0, -10);
 }
 
 } // namespace platform
