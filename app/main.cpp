@@ -1,5 +1,6 @@
 // The program entry: the system's entry point hands over to the shared program.
 #include "app/shell.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 #include <stdlib.h>
 #include <windows.h>
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    platform::serveAsMessageBoxIfAsked(__argc, __argv);
     // A desktop program has no terminal to complain on: arguments it does not know are ignored.
     app::ProgramOptions options;
     std::string error;
@@ -17,6 +19,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 #elif defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 int main(int argc, char** argv) {
+    platform::serveAsMessageBoxIfAsked(argc, argv);
     // A page has no command line to complain on: what it does not know is ignored.
     app::ProgramOptions options;
     std::string error;
@@ -27,6 +30,8 @@ int main(int argc, char** argv) {
 }
 #else
 int main(int argc, char** argv) {
+    // First of all: this process may have been started to be one of the game's message boxes.
+    platform::serveAsMessageBoxIfAsked(argc, argv);
     app::ProgramOptions options;
     std::string error;
     if (!app::parseProgramArguments(argc, argv, options, error)) {

@@ -39,6 +39,7 @@ constexpr unsigned char VKEY_DECIMAL = 0x6E;
 constexpr unsigned char VKEY_DIVIDE = 0x6F;
 constexpr unsigned char VKEY_F1 = 0x70; // F1 to F12 are 0x70 to 0x7B
 constexpr unsigned char VKEY_F2 = 0x71;
+constexpr unsigned char VKEY_F4 = 0x73;
 constexpr unsigned char VKEY_F10 = 0x79;
 constexpr unsigned char VKEY_F12 = 0x7B;
 

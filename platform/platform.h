@@ -2,8 +2,16 @@
 // needs, in the shape of the desktop interface the shell was designed against. The shared code in
 // app/ decides every rule, message text and order; a backend only translates these calls.
 //
-// Backends: platform/sdl (Linux, SDL2), platform/win32 (Windows), platform/offscreen (headless
-// EGL, for tools and tests). Exactly one is linked into a program.
+// Backends: platform/sdl (Linux, over SDL2; its message boxes run in a process of their own,
+// through platform/linux), platform/win32 (Windows), platform/web (a web browser, through
+// Emscripten), platform/offscreen (headless EGL, for tools and tests). A program links exactly one,
+// with the sound device and the threads (sound.h, threads.h) that go with it: the game links sdl,
+// sdl's sound and posix threads on Linux, win32 alone on Windows, and web with posix threads in
+// the browser; zq-shot, zq-icon and the render tests link offscreen and no sound; the shell's
+// tests link a scripted fake.
+//
+// Portable code includes platform.h, sound.h, threads.h and keys.h only. The other headers here
+// (one_window.h, window_pixel_format.h, sound_ring.h) are parts the backends share.
 #pragma once
 
 #include <cstdint>
@@ -113,6 +121,12 @@ struct Message {
     WParam wParam = 0;
     LParam lParam = 0;
 };
+
+// The program's first step, at the top of main with main's arguments. Where a backend shows each
+// message box from a process of its own (the Linux desktop starts the program again as the box),
+// a process started that way shows its box here and ends without returning; otherwise this
+// returns at once. A program that skips it shows its boxes from its own process.
+void serveAsMessageBoxIfAsked(int argc, char** argv);
 
 // Message boxes.
 enum class MessageButtons { Ok, YesNo };

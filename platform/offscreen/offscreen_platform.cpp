@@ -1,6 +1,7 @@
 // The platform layer without a display: the "window" is an EGL pbuffer of the window's client
 // size on Mesa's surfaceless platform, so the real shell and drawing code run unchanged in tools
 // and tests. There is no message queue; a caller draws frames itself with renderFrame.
+#include "platform/one_window.h"
 #include "platform/platform.h"
 
 #include <EGL/egl.h>
@@ -8,63 +9,40 @@
 #include <GL/gl.h>
 
 #include <cstdio>
-#include <string>
 
-struct platform::WindowObject {
-    WindowProcedure procedure = nullptr;
-    int width = 0;
-    int height = 0;
-    bool exists = false;
-};
-struct platform::DeviceContextObject {
-    WindowObject* window = nullptr;
-    int pixelFormat = 0;
-};
 struct platform::RenderContextObject {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLSurface surface = EGL_NO_SURFACE;
     EGLContext context = EGL_NO_CONTEXT;
 };
-struct platform::InstanceObject {};
 
 namespace platform {
 namespace {
 
-InstanceObject programInstance;
-bool classRegistered = false;
-std::string className;
-WindowProcedure classProcedure = nullptr;
-WindowObject offscreenWindow;
-DeviceContextObject offscreenDeviceContext;
+// The window and its device context keep the rules of the windows the other backends make, so
+// a shell that works here works there.
+OneWindow offscreenWindow;
 RenderContextObject offscreenContext;
 bool contextExists = false;
 
 } // namespace
+
+// Boxes are only said on stderr.
+void serveAsMessageBoxIfAsked(int, char**) {}
 
 MessageAnswer messageBox(const char* text, const char* caption, MessageButtons, MessageIcon) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     return MessageAnswer::Failed;
 }
 
-InstanceHandle getModuleHandle() {
-    return &programInstance;
-}
-
 bool registerClass(const WindowClass& windowClass) {
-    if (classRegistered || windowClass.className == nullptr || windowClass.procedure == nullptr)
-        return false;
-    classRegistered = true;
-    className = windowClass.className;
-    classProcedure = windowClass.procedure;
+    if (!classMayBeRegistered(offscreenWindow, windowClass)) return false;
+    recordClass(offscreenWindow, windowClass);
     return true;
 }
 
 bool unregisterClass(const char* name, InstanceHandle) {
-    if (!classRegistered || name == nullptr || className != name || offscreenWindow.exists)
-        return false;
-    classRegistered = false;
-    classProcedure = nullptr;
-    return true;
+    return forgetClass(offscreenWindow, name);
 }
 
 long changeDisplaySettings(const DisplayMode* mode, unsigned) {
@@ -80,17 +58,16 @@ bool adjustWindowRectEx(Rect&, unsigned, bool, unsigned) {
 
 WindowHandle createWindowEx(unsigned, const char* name, const char*, unsigned, int, int, int width,
                             int height, InstanceHandle) {
-    if (!classRegistered || name == nullptr || className != name || offscreenWindow.exists ||
-        width <= 0 || height <= 0)
-        return nullptr;
-    offscreenWindow = WindowObject{classProcedure, width, height, true};
-    offscreenWindow.procedure(&offscreenWindow, MSG_CREATE, 0, 0);
-    return &offscreenWindow;
+    // The pbuffer is made at the window's size, which must be one.
+    if (!windowMayBeCreated(offscreenWindow, name) || width <= 0 || height <= 0) return nullptr;
+    WindowHandle window = recordWindow(offscreenWindow, width, height);
+    sendToWindow(window, MSG_CREATE, 0, 0);
+    return window;
 }
 
 bool destroyWindow(WindowHandle window) {
-    if (window != &offscreenWindow || !offscreenWindow.exists) return false;
-    offscreenWindow = WindowObject{};
+    if (!isTheWindow(offscreenWindow, window)) return false;
+    forgetWindow(offscreenWindow);
     return true;
 }
 
@@ -99,31 +76,24 @@ void setForegroundWindow(WindowHandle) {}
 void setFocus(WindowHandle) {}
 
 DeviceContext getDC(WindowHandle window) {
-    if (window != &offscreenWindow || !offscreenWindow.exists) return nullptr;
-    offscreenDeviceContext = DeviceContextObject{&offscreenWindow, 0};
-    return &offscreenDeviceContext;
+    return windowDeviceContext(offscreenWindow, window);
 }
 
 bool releaseDC(WindowHandle window, DeviceContext deviceContext) {
-    if (deviceContext != &offscreenDeviceContext || deviceContext->window != window) return false;
-    offscreenDeviceContext = DeviceContextObject{};
-    return true;
+    return releaseWindowDeviceContext(offscreenWindow, window, deviceContext);
 }
 
 int choosePixelFormat(DeviceContext deviceContext, const PixelFormatDescriptor& descriptor) {
-    if (deviceContext == nullptr || descriptor.pixelType != PIXEL_TYPE_RGBA) return 0;
-    return 1;
+    return chooseWindowPixelFormat(deviceContext, descriptor);
 }
 
 bool setPixelFormat(DeviceContext deviceContext, int format, const PixelFormatDescriptor&) {
-    if (deviceContext == nullptr || format != 1 || deviceContext->pixelFormat != 0) return false;
-    deviceContext->pixelFormat = format;
-    return true;
+    return setWindowPixelFormat(deviceContext, format);
 }
 
 RenderContext createContext(DeviceContext deviceContext) {
-    if (deviceContext == nullptr || deviceContext->window == nullptr || contextExists)
-        return nullptr;
+    // One context at a time: there is one window to draw into.
+    if (!readyForRenderContext(deviceContext) || contextExists) return nullptr;
     EGLDisplay display =
         eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return nullptr;
@@ -207,14 +177,6 @@ void postQuitMessage(int) {}
 bool getMessage(Message& message) {
     message = Message{};
     return false;
-}
-
-void translateMessage(const Message&) {}
-
-LResult dispatchMessage(const Message& message) {
-    if (message.window == nullptr || message.window->procedure == nullptr) return 0;
-    return message.window->procedure(message.window, message.message, message.wParam,
-                                     message.lParam);
 }
 
 LResult defWindowProc(WindowHandle, unsigned, WParam, LParam) {

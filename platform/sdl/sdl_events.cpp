@@ -1,6 +1,8 @@
 // The message queue over SDL's events: SDL events become window messages for the game window,
 // the frame timers are one-shot SDL timers whose ticks arrive through the queue, and the quit
 // message is an event of our own.
+#include "platform/keys.h"
+#include "platform/one_window.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_shared.h"
@@ -122,10 +124,9 @@ bool sdl::translateEvent(const SDL_Event& event, Message& message) {
         bool down = event.type == SDL_KEYDOWN;
         // Alt and F10, and every key pressed with Alt, are system keys.
         bool system = isSystemKey(event.key.keysym);
-        message.message =
-            system ? (down ? MSG_SYSKEYDOWN : MSG_SYSKEYUP) : (down ? MSG_KEYDOWN : MSG_KEYUP);
+        message.message = keyMessage(down, system);
         message.wParam = key;
-        message.lParam = event.key.repeat ? (1 | (1 << 30)) : 1;
+        message.lParam = keyMessageLParam(event.key.repeat != 0);
         return true;
     }
     case SDL_WINDOWEVENT:
@@ -136,14 +137,14 @@ bool sdl::translateEvent(const SDL_Event& event, Message& message) {
                                         static_cast<unsigned>(event.window.data2));
             return true;
         case SDL_WINDOWEVENT_MINIMIZED:
-            sdl::gameWindowObject().minimized = true;
+            sdl::gameWindow().minimized = true;
             message.message = MSG_ACTIVATE;
             message.wParam = makeWParam(0, 1);
             return true;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
-            sdl::gameWindowObject().minimized = false;
+            sdl::gameWindow().minimized = false;
             message.message = MSG_ACTIVATE;
             message.wParam = makeWParam(1, 0);
             return true;
@@ -151,7 +152,7 @@ bool sdl::translateEvent(const SDL_Event& event, Message& message) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             message.message = MSG_ACTIVATE;
             message.wParam = makeWParam(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0,
-                                        sdl::gameWindowObject().minimized ? 1 : 0);
+                                        sdl::gameWindow().minimized ? 1 : 0);
             return true;
         case SDL_WINDOWEVENT_CLOSE:
             message.message = MSG_CLOSE;
@@ -237,26 +238,17 @@ bool getMessage(Message& message) {
     }
 }
 
-void translateMessage(const Message&) {}
-
-LResult dispatchMessage(const Message& message) {
-    if (message.window == nullptr || message.window->procedure == nullptr) return 0;
-    return message.window->procedure(message.window, message.message, message.wParam,
-                                     message.lParam);
-}
-
 LResult defWindowProc(WindowHandle window, unsigned message, WParam wParam, LParam) {
     if (message == MSG_SYSCOMMAND) {
         if (wParam == SYSCOMMAND_SCREENSAVE || wParam == SYSCOMMAND_MONITORPOWER)
             SDL_EnableScreenSaver();
-        else if (wParam == SYSCOMMAND_CLOSE && window != nullptr && window->procedure != nullptr)
-            return window->procedure(window, MSG_CLOSE, 0, 0);
+        else if (wParam == SYSCOMMAND_CLOSE)
+            return sendToWindow(window, MSG_CLOSE, 0, 0);
         return 0;
     }
     // Alt+F4 asks to close the window, as the desktop's default handling does.
-    if (message == MSG_SYSKEYDOWN && wParam == 0x73 && window != nullptr &&
-        window->procedure != nullptr)
-        return window->procedure(window, MSG_SYSCOMMAND, SYSCOMMAND_CLOSE, 0);
+    if (message == MSG_SYSKEYDOWN && wParam == VKEY_F4)
+        return sendToWindow(window, MSG_SYSCOMMAND, SYSCOMMAND_CLOSE, 0);
     return 0;
 }
 

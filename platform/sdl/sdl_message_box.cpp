@@ -1,41 +1,21 @@
-// Message boxes. Each box is shown by a process of its own: the program starts itself again as a
-// box (a fresh image that holds none of the game's connections) and waits for the answer. Meanwhile
-// this thread keeps handing the game window its messages, as a desktop message box's own message
-// loop does, so frames go on behind the box. A quit that arrives meanwhile (F12, the window's close
-// request, a termination signal) ends the box at once and is kept for the main loop. The box
-// process lives in a process group of its own, which dies with the game however the game ends.
+// Message boxes drawn by SDL. Each box is shown by a process of its own (the program started
+// again as the box, see platform/linux/linux_box_process.h) while the program waits for the
+// answer. Meanwhile this thread keeps handing the game window its messages, as a desktop message
+// box's own message loop does, so frames go on behind the box. A quit that arrives meanwhile (F12,
+// the window's close request, a termination signal) ends the box at once and is kept for the main
+// loop.
+#include "platform/linux/linux_box_process.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_shared.h"
 
 #include <SDL.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace platform {
 namespace {
-
-// The variable that makes a started image a box, holding the process number of its game.
-constexpr const char* BOX_VARIABLE = "ZQ_MESSAGE_BOX_OF";
-// The box writes its answer to this descriptor: one letter, then for a failure the reason.
-constexpr int BOX_ANSWER_FD = 3;
-constexpr char ANSWER_YES = 'Y';
-constexpr char ANSWER_NO = 'N';
-constexpr char ANSWER_FAILED = 'F';
-constexpr char ANSWER_NOT_STARTED = 'E';
 
 struct BoxContent {
     SDL_MessageBoxButtonData buttons[2];
@@ -133,126 +113,31 @@ int showBoxInProcess(const SDL_MessageBoxData& data, int& pressed, bool& quitAsk
     return result;
 }
 
-struct BoxProcess {
-    pid_t pid = -1;
-    int answerFd = -1;
-};
-
-// Starts this program again as a box. False when no process could be made.
-bool startBoxProcess(const char* text, const char* caption, MessageButtons buttons,
-                     MessageIcon icon, BoxProcess& box) {
-    // Everything the new process needs is made before it exists: after fork only
-    // async-signal-safe calls are allowed.
-    std::string parentVariable = std::string(BOX_VARIABLE) + "=" + std::to_string(getpid());
-    std::vector<char*> environment;
-    std::size_t prefixLength = std::strlen(BOX_VARIABLE) + 1;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, parentVariable.c_str(), prefixLength) != 0)
-            environment.push_back(*entry);
-    }
-    environment.push_back(parentVariable.data());
-    environment.push_back(nullptr);
-    std::string buttonsArgument = buttons == MessageButtons::YesNo ? "yes-no" : "ok";
-    std::string iconArgument = std::to_string(static_cast<int>(icon));
-    std::string name = std::string(program_invocation_short_name) + " (message box)";
-    char* arguments[] = {name.data(),
-                         const_cast<char*>(caption),
-                         const_cast<char*>(text),
-                         buttonsArgument.data(),
-                         iconArgument.data(),
-                         nullptr};
-
-    int answerPipe[2];
-    if (pipe2(answerPipe, O_CLOEXEC) != 0) return false;
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(answerPipe[0]);
-        close(answerPipe[1]);
-        return false;
-    }
-    if (pid == 0) {
-        setpgid(0, 0);
-        // The box ends with the game, even when the game is killed outright.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(0);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (answerPipe[1] == BOX_ANSWER_FD)
-            fcntl(BOX_ANSWER_FD, F_SETFD, 0);
-        else if (dup2(answerPipe[1], BOX_ANSWER_FD) < 0)
-            _exit(127);
-        // Nothing of the game's stays open in the box, its display connection least of all.
-        close_range(BOX_ANSWER_FD + 1, ~0U, 0);
-        execve("/proc/self/exe", arguments, environment.data());
-        char notStarted = ANSWER_NOT_STARTED;
-        ssize_t written = write(BOX_ANSWER_FD, &notStarted, 1);
-        (void)written;
-        _exit(127);
-    }
-    setpgid(pid, pid); // also here, so the group exists whichever process runs first
-    close(answerPipe[1]);
-    box.pid = pid;
-    box.answerFd = answerPipe[0];
-    return true;
-}
-
-void endBoxProcess(BoxProcess& box, bool kill) {
-    if (kill) {
-        ::kill(-box.pid, SIGKILL);
-        ::kill(box.pid, SIGKILL);
-    }
-    while (waitpid(box.pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    close(box.answerFd);
-}
-
-// Reads what the box has written, up to its end.
-void readAnswer(int fd, std::string& answer) {
-    char chunk[256];
-    for (;;) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got > 0)
-            answer.append(chunk, static_cast<std::size_t>(got));
-        else if (got == 0 || errno != EINTR)
-            return;
-    }
-}
+// Boxes are shown by a process of their own only in a program that can become one: it took the
+// step of serveAsMessageBoxIfAsked at its start. Any other program, started again, would run as
+// itself rather than as a box.
+bool programCanBeABox = false;
 
 // Waits for the box's answer, serving the game window if there is one. Returns false when a quit
 // ended the wait first; the box is then gone.
-bool waitForAnswer(BoxProcess& box, std::string& answer, bool& quitAsked, SDL_Event& quitEvent) {
+bool waitForAnswer(linux_os::BoxProcess& box, std::string& answer, bool& quitAsked,
+                   SDL_Event& quitEvent) {
     bool answered = false;
     if (sdl::gameWindowReceivesMessages()) {
         // A watcher turns the box's answer into an event, so one wait covers both.
-        int cancelPipe[2];
-        if (pipe2(cancelPipe, O_CLOEXEC) != 0) {
-            endBoxProcess(box, true);
+        int number = ++lastBoxNumber;
+        linux_os::BoxWatcher watcher;
+        if (!linux_os::startBoxWatcher(watcher, box, sdl::pushBoxAnswered, number)) {
+            linux_os::endBoxProcess(box, true);
             return false;
         }
-        int number = ++lastBoxNumber;
-        int answerFd = box.answerFd;
-        int cancelFd = cancelPipe[0];
-        std::thread watcher([answerFd, cancelFd, number] {
-            pollfd waiting[2] = {{answerFd, POLLIN, 0}, {cancelFd, POLLIN, 0}};
-            while (poll(waiting, 2, -1) < 0 && errno == EINTR) {
-            }
-            if (waiting[1].revents == 0) sdl::pushBoxAnswered(number);
-        });
         answered = serveGameWindowUntilAnswered(number, quitEvent);
         quitAsked = !answered;
-        char stop = 1;
-        ssize_t written = write(cancelPipe[1], &stop, 1);
-        (void)written;
-        watcher.join();
-        close(cancelPipe[0]);
-        close(cancelPipe[1]);
+        linux_os::stopBoxWatcher(watcher);
     } else {
         // No window, so no event queue to serve: only a signal can end the wait early.
         while (!sdl::quitSignalPending()) {
-            pollfd waiting = {box.answerFd, POLLIN, 0};
-            if (poll(&waiting, 1, 20) > 0) {
+            if (linux_os::boxAnswerArrives(box, 20)) {
                 answered = true;
                 break;
             }
@@ -260,11 +145,11 @@ bool waitForAnswer(BoxProcess& box, std::string& answer, bool& quitAsked, SDL_Ev
     }
     if (answered) {
         // The box writes its answer in one go and ends, so the rest follows at once.
-        readAnswer(box.answerFd, answer);
-        endBoxProcess(box, false);
+        answer = linux_os::readBoxAnswer(box);
+        linux_os::endBoxProcess(box, false);
         return true;
     }
-    endBoxProcess(box, true);
+    linux_os::endBoxProcess(box, true);
     return false;
 }
 
@@ -274,29 +159,24 @@ void reportBoxFailure(const char* text, const char* caption, const char* reason)
     std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 
-// The started image: show the box, write the answer, end.
-__attribute__((constructor)) void runAsMessageBox(int argc, char** argv, char**) {
-    const char* parent = std::getenv(BOX_VARIABLE);
-    if (parent == nullptr) return;
-    // The game's death arrives as SIGTERM: end this process and the box's own helpers with it.
-    std::signal(SIGTERM, [](int) { kill(0, SIGKILL); });
-    if (std::to_string(getppid()) != parent || argc != 5) _exit(0);
-    BoxContent box;
-    describeBox(box, argv[2], argv[1],
-                std::strcmp(argv[3], "yes-no") == 0 ? MessageButtons::YesNo : MessageButtons::Ok,
-                static_cast<MessageIcon>(std::atoi(argv[4])));
-    int pressed = -1;
-    std::string answer;
-    if (SDL_ShowMessageBox(&box.data, &pressed) != 0)
-        answer = std::string(1, ANSWER_FAILED) + sdl::describeVideoFailure();
-    else
-        answer = pressed == 1 ? ANSWER_YES : ANSWER_NO;
-    ssize_t written = write(BOX_ANSWER_FD, answer.data(), answer.size());
-    (void)written;
-    _exit(0);
-}
-
 } // namespace
+
+void serveAsMessageBoxIfAsked(int argc, char** argv) {
+    linux_os::BoxRequest request;
+    if (!linux_os::startedAsBox(argc, argv, request)) {
+        programCanBeABox = true;
+        return;
+    }
+    BoxContent box;
+    describeBox(box, request.text, request.caption, request.buttons, request.icon);
+    int pressed = -1;
+    linux_os::BoxAnswer answer;
+    if (SDL_ShowMessageBox(&box.data, &pressed) != 0)
+        answer = {linux_os::BoxReply::Failed, sdl::describeVideoFailure()};
+    else
+        answer.reply = pressed == 1 ? linux_os::BoxReply::Yes : linux_os::BoxReply::No;
+    linux_os::answerAndEnd(answer);
+}
 
 MessageAnswer messageBox(const char* text, const char* caption, MessageButtons buttons,
                          MessageIcon icon) {
@@ -308,18 +188,19 @@ MessageAnswer messageBox(const char* text, const char* caption, MessageButtons b
     SDL_Event quitEvent;
     SDL_zero(quitEvent);
     MessageAnswer result;
-    BoxProcess process;
-    std::string answer;
-    bool started = startBoxProcess(text, caption, buttons, icon, process);
-    if (started && !waitForAnswer(process, answer, quitAsked, quitEvent)) {
+    linux_os::BoxProcess process;
+    std::string written;
+    bool started =
+        programCanBeABox && linux_os::startBoxProcess({text, caption, buttons, icon}, process);
+    bool endedByQuit = started && !waitForAnswer(process, written, quitAsked, quitEvent);
+    linux_os::BoxAnswer answer = linux_os::decodeBoxAnswer(written);
+    if (endedByQuit) {
         result = answerWhenEnded(buttons);
-    } else if (started && !answer.empty() && answer[0] != ANSWER_NOT_STARTED) {
-        if (answer[0] == ANSWER_FAILED) {
-            reportBoxFailure(text, caption, answer.c_str() + 1);
-            result = MessageAnswer::Failed;
-        } else {
-            result = answerTo(buttons, answer[0] == ANSWER_YES);
-        }
+    } else if (answer.reply == linux_os::BoxReply::Failed) {
+        reportBoxFailure(text, caption, answer.reason.c_str());
+        result = MessageAnswer::Failed;
+    } else if (answer.reply != linux_os::BoxReply::NotStarted) {
+        result = answerTo(buttons, answer.reply == linux_os::BoxReply::Yes);
     } else {
         // No box process: show the box from this process instead.
         BoxContent box;

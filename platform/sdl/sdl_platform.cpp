@@ -1,9 +1,9 @@
 // The platform layer over SDL2 (Linux): the window class, the window, its OpenGL context and the
 // display-mode switch. The message queue and its timers, the message boxes and the quit signals
 // have files of their own. It translates only; every rule lives in the shared shell.
+#include "platform/one_window.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_shared.h"
-#include "platform/window_pixel_format.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -17,29 +17,16 @@
 #include <new>
 #include <string>
 
-struct platform::DeviceContextObject {
-    WindowObject* window = nullptr;
-    int pixelFormat = 0;
-};
 struct platform::RenderContextObject {
     SDL_GLContext context = nullptr;
 };
-struct platform::InstanceObject {};
 
 namespace platform {
 namespace {
 
-InstanceObject programInstance;
-
-// The one registered window class and the one window the program makes.
-struct RegisteredClass {
-    bool registered = false;
-    std::string name;
-    WindowProcedure procedure = nullptr;
-};
-RegisteredClass windowClass;
-WindowObject gameWindow;
-DeviceContextObject gameDeviceContext;
+// The one registered window class, the one window the program makes and SDL's side of it.
+OneWindow oneWindow;
+sdl::GameWindow sdlGameWindow;
 SDL_Window* lastCurrentWindow = nullptr;
 
 // The full-screen mode found by changeDisplaySettings; the switch itself happens when the
@@ -50,11 +37,15 @@ SDL_DisplayMode fullscreenMode;
 } // namespace
 
 WindowObject& sdl::gameWindowObject() {
-    return gameWindow;
+    return oneWindow.window;
+}
+
+sdl::GameWindow& sdl::gameWindow() {
+    return sdlGameWindow;
 }
 
 bool sdl::gameWindowReceivesMessages() {
-    return gameWindow.sdlWindow != nullptr && gameWindow.procedure != nullptr;
+    return oneWindow.window.exists && oneWindow.window.procedure != nullptr;
 }
 
 namespace {
@@ -75,13 +66,8 @@ int setSwapInterval(int interval) {
 
 } // namespace
 
-InstanceHandle getModuleHandle() {
-    return &programInstance;
-}
-
 bool registerClass(const WindowClass& newClass) {
-    if (windowClass.registered || newClass.className == nullptr || newClass.procedure == nullptr)
-        return false;
+    if (!classMayBeRegistered(oneWindow, newClass)) return false;
     sdl::catchQuitSignals();
     // A full-screen window that merely loses the focus keeps drawing and playing; only a real
     // minimise stops the frames. SDL would minimise it as soon as another window takes the focus.
@@ -99,17 +85,12 @@ bool registerClass(const WindowClass& newClass) {
     sdl::openPads();
     // The screen saver stays off unless the game lets a screen-saver request through.
     SDL_DisableScreenSaver();
-    windowClass.registered = true;
-    windowClass.name = newClass.className;
-    windowClass.procedure = newClass.procedure;
+    recordClass(oneWindow, newClass);
     return true;
 }
 
 bool unregisterClass(const char* className, InstanceHandle) {
-    if (!windowClass.registered || className == nullptr || windowClass.name != className)
-        return false;
-    if (gameWindow.sdlWindow != nullptr) return false; // a window of the class still exists
-    windowClass = RegisteredClass{};
+    if (!forgetClass(oneWindow, className)) return false;
     sdl::closePads();
     sdl::closeEventQueue();
     SDL_Quit();
@@ -119,9 +100,9 @@ bool unregisterClass(const char* className, InstanceHandle) {
 long changeDisplaySettings(const DisplayMode* mode, unsigned) {
     if (mode == nullptr) {
         fullscreenModeChosen = false;
-        if (gameWindow.sdlWindow != nullptr &&
-            (SDL_GetWindowFlags(gameWindow.sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0 &&
-            SDL_SetWindowFullscreen(gameWindow.sdlWindow, 0) != 0)
+        if (sdlGameWindow.sdlWindow != nullptr &&
+            (SDL_GetWindowFlags(sdlGameWindow.sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0 &&
+            SDL_SetWindowFullscreen(sdlGameWindow.sdlWindow, 0) != 0)
             return DISPLAY_CHANGE_FAILED;
         return DISPLAY_CHANGE_SUCCESSFUL;
     }
@@ -155,9 +136,7 @@ bool adjustWindowRectEx(Rect&, unsigned, bool, unsigned) {
 
 WindowHandle createWindowEx(unsigned, const char* className, const char* title, unsigned style,
                             int x, int y, int width, int height, InstanceHandle) {
-    if (!windowClass.registered || className == nullptr || windowClass.name != className ||
-        gameWindow.sdlWindow != nullptr)
-        return nullptr;
+    if (!windowMayBeCreated(oneWindow, className)) return nullptr;
 
     // The window is created for the one pixel format the game asks for: double-buffered RGBA
     // with a 16-bit depth buffer, in a profile that still has the fixed-function pipeline.
@@ -185,64 +164,53 @@ WindowHandle createWindowEx(unsigned, const char* className, const char* title, 
         SDL_DestroyWindow(window);
         return nullptr;
     }
-    gameWindow = WindowObject{};
-    gameWindow.sdlWindow = window;
-    gameWindow.procedure = windowClass.procedure;
-    gameWindow.procedure(&gameWindow, MSG_CREATE, 0, 0);
-    return &gameWindow;
+    WindowHandle handle = recordWindow(oneWindow, width, height);
+    sdlGameWindow = sdl::GameWindow{window};
+    sendToWindow(handle, MSG_CREATE, 0, 0);
+    return handle;
 }
 
 bool destroyWindow(WindowHandle window) {
-    if (window != &gameWindow || gameWindow.sdlWindow == nullptr) return false;
+    if (!isTheWindow(oneWindow, window)) return false;
     sdl::killAllTimers();
-    SDL_DestroyWindow(gameWindow.sdlWindow);
-    if (lastCurrentWindow == gameWindow.sdlWindow) lastCurrentWindow = nullptr;
-    gameWindow = WindowObject{};
+    SDL_DestroyWindow(sdlGameWindow.sdlWindow);
+    if (lastCurrentWindow == sdlGameWindow.sdlWindow) lastCurrentWindow = nullptr;
+    sdlGameWindow = sdl::GameWindow{};
+    forgetWindow(oneWindow);
     return true;
 }
 
 void showWindow(WindowHandle window) {
-    if (window != nullptr && window->sdlWindow != nullptr) SDL_ShowWindow(window->sdlWindow);
+    if (isTheWindow(oneWindow, window)) SDL_ShowWindow(sdlGameWindow.sdlWindow);
 }
 
 void setForegroundWindow(WindowHandle window) {
-    if (window != nullptr && window->sdlWindow != nullptr) SDL_RaiseWindow(window->sdlWindow);
+    if (isTheWindow(oneWindow, window)) SDL_RaiseWindow(sdlGameWindow.sdlWindow);
 }
 
 void setFocus(WindowHandle window) {
-    if (window != nullptr && window->sdlWindow != nullptr)
-        SDL_SetWindowInputFocus(window->sdlWindow);
+    if (isTheWindow(oneWindow, window)) SDL_SetWindowInputFocus(sdlGameWindow.sdlWindow);
 }
 
 DeviceContext getDC(WindowHandle window) {
-    if (window != &gameWindow || gameWindow.sdlWindow == nullptr) return nullptr;
-    gameDeviceContext.window = &gameWindow;
-    return &gameDeviceContext;
+    return windowDeviceContext(oneWindow, window);
 }
 
 bool releaseDC(WindowHandle window, DeviceContext deviceContext) {
-    if (deviceContext != &gameDeviceContext || deviceContext->window != window) return false;
-    gameDeviceContext = DeviceContextObject{};
-    return true;
+    return releaseWindowDeviceContext(oneWindow, window, deviceContext);
 }
 
 int choosePixelFormat(DeviceContext deviceContext, const PixelFormatDescriptor& descriptor) {
-    if (deviceContext == nullptr || deviceContext->window == nullptr) return 0;
-    return windowOffersFormat(descriptor) ? 1 : 0;
+    return chooseWindowPixelFormat(deviceContext, descriptor);
 }
 
 bool setPixelFormat(DeviceContext deviceContext, int format, const PixelFormatDescriptor&) {
-    // A window's pixel format can be set once.
-    if (deviceContext == nullptr || format != 1 || deviceContext->pixelFormat != 0) return false;
-    deviceContext->pixelFormat = format;
-    return true;
+    return setWindowPixelFormat(deviceContext, format);
 }
 
 RenderContext createContext(DeviceContext deviceContext) {
-    if (deviceContext == nullptr || deviceContext->window == nullptr ||
-        deviceContext->pixelFormat == 0)
-        return nullptr;
-    SDL_Window* window = deviceContext->window->sdlWindow;
+    if (!readyForRenderContext(deviceContext)) return nullptr;
+    SDL_Window* window = sdlGameWindow.sdlWindow;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) return nullptr;
     // SDL makes the new context current; the shell makes it current itself, as on other systems.
@@ -273,7 +241,7 @@ bool makeCurrent(DeviceContext deviceContext, RenderContext renderContext) {
     }
     if (deviceContext == nullptr || renderContext == nullptr || deviceContext->window == nullptr)
         return false;
-    SDL_Window* window = deviceContext->window->sdlWindow;
+    SDL_Window* window = sdlGameWindow.sdlWindow;
     if (SDL_GL_MakeCurrent(window, renderContext->context) != 0) return false;
     lastCurrentWindow = window;
     return true;
@@ -288,7 +256,7 @@ bool deleteContext(RenderContext renderContext) {
 
 bool swapBuffers(DeviceContext deviceContext) {
     if (deviceContext == nullptr || deviceContext->window == nullptr) return false;
-    SDL_GL_SwapWindow(deviceContext->window->sdlWindow);
+    SDL_GL_SwapWindow(sdlGameWindow.sdlWindow);
     return true;
 }
 
@@ -310,7 +278,7 @@ SwapIntervalProc getSwapIntervalProc(const char* name) {
 
 void raiseProcessPriority() {
     // Best effort: an unprivileged user may not raise it, and the game runs on regardless.
-    if (setpriority(PRIO_PROCESS, 0, -10) != 0) (void)0;
+    setpriority(PRIO_PROCESS, 0, -10);
 }
 
 } // namespace platform

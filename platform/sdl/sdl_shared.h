@@ -2,20 +2,23 @@
 // the quit message, the termination signals, and the one-line reasons said on stderr.
 #pragma once
 
+#include "platform/one_window.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
 
-struct platform::WindowObject {
+namespace platform::sdl {
+
+// SDL's side of the one window; the shared record (one_window.h) keeps the rest.
+struct GameWindow {
     SDL_Window* sdlWindow = nullptr;
-    WindowProcedure procedure = nullptr;
     bool minimized = false;
 };
 
-namespace platform::sdl {
-
-// The one window the program makes (empty while there is none).
+// The one window the program makes: the shared record and SDL's side of it (both empty while
+// there is none).
 WindowObject& gameWindowObject();
+GameWindow& gameWindow();
 
 // True while the game window exists and has its procedure, so a message box must keep handing it
 // its messages.

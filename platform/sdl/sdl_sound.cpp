@@ -4,6 +4,7 @@
 // callback never reads a byte that is being written.
 #include "platform/sdl/sdl_shared.h"
 #include "platform/sound.h"
+#include "platform/sound_ring.h"
 
 #include <SDL.h>
 
@@ -15,17 +16,11 @@
 
 struct platform::SoundBufferObject {
     SoundDeviceObject* device = nullptr;
-    bool primary = false;
-    std::uint8_t* ring = nullptr;
-    std::uint32_t size = 0;
+    RingBuffer ring;
     WaveFormat format;
     std::atomic<std::uint32_t> playPosition{0};
     std::atomic<bool> playing{false};
     std::atomic<bool> looping{false};
-    std::int32_t volume = 0;
-    std::uint32_t frequency = 0;
-    std::int32_t pan = 0;
-    bool locked = false;
 };
 
 struct platform::SoundDeviceObject {
@@ -38,28 +33,27 @@ struct platform::SoundDeviceObject {
 namespace platform {
 namespace {
 
-constexpr std::uint8_t SILENCE = 128;
-
 void playStream(void* userData, Uint8* out, int length) {
     auto* device = static_cast<SoundDeviceObject*>(userData);
     SoundBufferObject* stream = device->stream;
     auto remaining = static_cast<std::uint32_t>(length);
-    if (stream == nullptr || !stream->playing.load() || stream->size == 0) {
-        std::memset(out, SILENCE, remaining);
+    if (stream == nullptr || !stream->playing.load() || stream->ring.size == 0) {
+        std::memset(out, RING_SILENCE, remaining);
         return;
     }
+    const RingBuffer& ring = stream->ring;
     std::uint32_t position = stream->playPosition.load();
     while (remaining > 0) {
-        std::uint32_t run = std::min(remaining, stream->size - position);
-        std::memcpy(out, stream->ring + position, run);
+        std::uint32_t run = std::min(remaining, ring.size - position);
+        std::memcpy(out, ring.bytes + position, run);
         out += run;
         remaining -= run;
         position += run;
-        if (position >= stream->size) {
+        if (position >= ring.size) {
             position = 0;
             if (!stream->looping.load()) {
                 stream->playing.store(false);
-                std::memset(out, SILENCE, remaining);
+                std::memset(out, RING_SILENCE, remaining);
                 break;
             }
         }
@@ -85,11 +79,6 @@ bool openDevice(SoundDeviceObject* device, int channels) {
     if (device->id == 0) return false;
     device->channels = channels;
     return true;
-}
-
-bool formatIsPlayable(const WaveFormat& format) {
-    return format.formatTag == SOUND_FORMAT_PCM && format.bitsPerSample == 8 &&
-           format.samplesPerSec == 44100 && (format.channels == 1 || format.channels == 2);
 }
 
 } // namespace
@@ -132,31 +121,21 @@ SoundResult soundCreateBuffer(SoundDevice device, const SoundBufferDescription& 
                               SoundBuffer* buffer) {
     if (buffer == nullptr) return SOUND_ERROR_INVALID_PARAM;
     *buffer = nullptr;
-    if (device == nullptr || description.size != 20) return SOUND_ERROR_INVALID_PARAM;
-    bool primary = (description.flags & SOUND_BUFFER_PRIMARY) != 0;
-    if (!primary) {
-        if (description.format == nullptr || !formatIsPlayable(*description.format) ||
-            description.bufferBytes == 0 || device->stream != nullptr)
-            return SOUND_ERROR_INVALID_PARAM;
-    }
+    if (device == nullptr || !bufferMayBeCreated(description, device->stream != nullptr))
+        return SOUND_ERROR_INVALID_PARAM;
     auto* created = new (std::nothrow) SoundBufferObject;
     if (created == nullptr) return SOUND_ERROR_OUT_OF_MEMORY;
     created->device = device;
-    created->primary = primary;
-    if (!primary) {
-        created->ring = new (std::nothrow) std::uint8_t[description.bufferBytes];
-        if (created->ring == nullptr) {
-            delete created;
-            return SOUND_ERROR_OUT_OF_MEMORY;
-        }
-        std::memset(created->ring, SILENCE, description.bufferBytes);
-        created->size = description.bufferBytes;
+    if (SoundResult made = makeRingBuffer(created->ring, description); made != SOUND_OK) {
+        delete created;
+        return made;
+    }
+    if (!created->ring.primary) {
         created->format = *description.format;
-        created->frequency = description.format->samplesPerSec;
         if (device->channels != description.format->channels) {
             SDL_PauseAudioDevice(device->id, 1);
             if (!openDevice(device, description.format->channels)) {
-                delete[] created->ring;
+                freeRingBuffer(created->ring);
                 delete created;
                 return SOUND_ERROR_GENERIC;
             }
@@ -180,7 +159,7 @@ SoundResult soundRelease(SoundDevice device) {
 }
 
 SoundResult bufferSetFormat(SoundBuffer buffer, const WaveFormat& format) {
-    if (buffer == nullptr || buffer->device == nullptr || !buffer->primary ||
+    if (buffer == nullptr || buffer->device == nullptr || !buffer->ring.primary ||
         !formatIsPlayable(format))
         return SOUND_ERROR_INVALID_PARAM;
     SoundDeviceObject* device = buffer->device;
@@ -191,7 +170,7 @@ SoundResult bufferSetFormat(SoundBuffer buffer, const WaveFormat& format) {
 
 SoundResult bufferPlay(SoundBuffer buffer, std::uint32_t flags) {
     if (buffer == nullptr || buffer->device == nullptr) return SOUND_ERROR_INVALID_PARAM;
-    if (!buffer->primary) {
+    if (!buffer->ring.primary) {
         buffer->looping.store((flags & SOUND_PLAY_LOOPING) != 0);
         buffer->playing.store(true);
     }
@@ -208,55 +187,42 @@ SoundResult bufferStop(SoundBuffer buffer) {
 SoundResult bufferLock(SoundBuffer buffer, std::uint32_t offset, std::uint32_t bytes,
                        void** firstPart, std::uint32_t* firstSize, void** secondPart,
                        std::uint32_t* secondSize) {
-    if (buffer == nullptr || buffer->primary || buffer->device == nullptr || buffer->locked ||
-        firstPart == nullptr || firstSize == nullptr || offset >= buffer->size || bytes == 0 ||
-        bytes > buffer->size)
-        return SOUND_ERROR_INVALID_PARAM;
-    std::uint32_t first = std::min(bytes, buffer->size - offset);
-    std::uint32_t second = bytes - first;
-    if (second != 0 && (secondPart == nullptr || secondSize == nullptr))
-        return SOUND_ERROR_INVALID_PARAM;
+    if (buffer == nullptr || buffer->device == nullptr) return SOUND_ERROR_INVALID_PARAM;
+    SoundResult locked =
+        lockRing(buffer->ring, offset, bytes, firstPart, firstSize, secondPart, secondSize);
     // Held until the unlock: the callback waits rather than read a half-written region.
-    SDL_LockAudioDevice(buffer->device->id);
-    buffer->locked = true;
-    *firstPart = buffer->ring + offset;
-    *firstSize = first;
-    if (secondPart != nullptr) *secondPart = second != 0 ? buffer->ring : nullptr;
-    if (secondSize != nullptr) *secondSize = second;
-    return SOUND_OK;
+    if (locked == SOUND_OK) SDL_LockAudioDevice(buffer->device->id);
+    return locked;
 }
 
 SoundResult bufferUnlock(SoundBuffer buffer, void*, std::uint32_t, void*, std::uint32_t) {
-    if (buffer == nullptr || !buffer->locked) return SOUND_ERROR_INVALID_PARAM;
-    buffer->locked = false;
+    if (buffer == nullptr || !unlockRing(buffer->ring)) return SOUND_ERROR_INVALID_PARAM;
     if (buffer->device != nullptr) SDL_UnlockAudioDevice(buffer->device->id);
     return SOUND_OK;
 }
 
 SoundResult bufferGetCurrentPosition(SoundBuffer buffer, std::uint32_t* playPosition,
                                      std::uint32_t* writePosition) {
-    if (buffer == nullptr || buffer->primary) return SOUND_ERROR_INVALID_PARAM;
-    std::uint32_t position = buffer->playPosition.load();
-    if (playPosition != nullptr) *playPosition = position;
-    if (writePosition != nullptr) *writePosition = position;
+    if (buffer == nullptr || buffer->ring.primary) return SOUND_ERROR_INVALID_PARAM;
+    tellRingPosition(buffer->playPosition.load(), playPosition, writePosition);
     return SOUND_OK;
 }
 
 SoundResult bufferSetVolume(SoundBuffer buffer, std::int32_t volume) {
     if (buffer == nullptr) return SOUND_ERROR_INVALID_PARAM;
-    buffer->volume = volume;
+    buffer->ring.volume = volume;
     return SOUND_OK;
 }
 
 SoundResult bufferSetFrequency(SoundBuffer buffer, std::uint32_t frequency) {
     if (buffer == nullptr) return SOUND_ERROR_INVALID_PARAM;
-    buffer->frequency = frequency;
+    buffer->ring.frequency = frequency;
     return SOUND_OK;
 }
 
 SoundResult bufferSetPan(SoundBuffer buffer, std::int32_t pan) {
     if (buffer == nullptr) return SOUND_ERROR_INVALID_PARAM;
-    buffer->pan = pan;
+    buffer->ring.pan = pan;
     return SOUND_OK;
 }
 
@@ -268,7 +234,7 @@ SoundResult bufferRelease(SoundBuffer buffer) {
         device->stream = nullptr;
         SDL_UnlockAudioDevice(device->id);
     }
-    delete[] buffer->ring;
+    freeRingBuffer(buffer->ring);
     delete buffer;
     return SOUND_OK;
 }

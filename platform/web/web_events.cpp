@@ -3,6 +3,7 @@
 // unwinds the program's stack and rewinds it when the wait ends): it ends at the next frame
 // timer's tick, or at once when an event is queued. Every handler runs on the page's thread.
 #include "platform/keys.h"
+#include "platform/one_window.h"
 #include "platform/platform.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_pads.h"
@@ -44,11 +45,8 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     if (key == 0) return EM_FALSE; // not the game's: the browser does what it does with it
     bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
     bool system = web::isSystemKey(event->code, event->altKey != 0);
-    unsigned message =
-        system ? (down ? MSG_SYSKEYDOWN : MSG_SYSKEYUP) : (down ? MSG_KEYDOWN : MSG_KEYUP);
-    LParam lParam = event->repeat ? (1 | (1 << 30)) : 1;
     held[key] = down;
-    web::postToGameWindow(message, key, lParam);
+    web::postToGameWindow(keyMessage(down, system), key, keyMessageLParam(event->repeat != 0));
     return EM_TRUE; // the game's key: no scrolling, no help page, no developer tools
 }
 
@@ -64,7 +62,7 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     for (int key = 0; key < 256; ++key) {
         if (!held[key]) continue;
         held[key] = false;
-        web::postToGameWindow(MSG_KEYUP, static_cast<WParam>(key), 1 | (1 << 30));
+        web::postToGameWindow(MSG_KEYUP, static_cast<WParam>(key), keyMessageLParam(true));
     }
     return EM_FALSE;
 }
@@ -186,18 +184,9 @@ bool getMessage(Message& message) {
     }
 }
 
-void translateMessage(const Message&) {}
-
-LResult dispatchMessage(const Message& message) {
-    if (message.window == nullptr || message.window->procedure == nullptr) return 0;
-    return message.window->procedure(message.window, message.message, message.wParam,
-                                     message.lParam);
-}
-
 LResult defWindowProc(WindowHandle window, unsigned message, WParam wParam, LParam) {
-    if (message == MSG_SYSCOMMAND && wParam == SYSCOMMAND_CLOSE && window != nullptr &&
-        window->procedure != nullptr)
-        return window->procedure(window, MSG_CLOSE, 0, 0);
+    if (message == MSG_SYSCOMMAND && wParam == SYSCOMMAND_CLOSE)
+        return sendToWindow(window, MSG_CLOSE, 0, 0);
     return 0;
 }
 

@@ -20,6 +20,9 @@ EM_JS(void, sayLineOnPage, (const char* line), { Module.zq.say(UTF8ToString(line
 
 } // namespace
 
+// The page's dialogs belong to the program's own page.
+void serveAsMessageBoxIfAsked(int, char**) {}
+
 MessageAnswer messageBox(const char* text, const char* caption, MessageButtons buttons,
                          MessageIcon icon) {
     bool yesNo = buttons == MessageButtons::YesNo;

@@ -2,9 +2,9 @@
 // WebGL 1 context driven through Emscripten's fixed-function emulation, full screen the browser's
 // full screen. The message queue with its timers, and the message boxes, have files of their own.
 // It translates only; every rule lives in the shared shell.
+#include "platform/one_window.h"
 #include "platform/platform.h"
 #include "platform/web/web_shared.h"
-#include "platform/window_pixel_format.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -14,18 +14,10 @@
 
 #include <cstring>
 #include <new>
-#include <string>
-
-struct platform::DeviceContextObject {
-    WindowObject* window = nullptr;
-    int pixelFormat = 0;
-};
 
 struct platform::RenderContextObject {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
 };
-
-struct platform::InstanceObject {};
 
 namespace platform {
 
@@ -33,16 +25,7 @@ namespace {
 
 constexpr const char* CANVAS = "#canvas";
 
-InstanceObject programInstance;
-
-struct RegisteredClass {
-    bool registered = false;
-    std::string name;
-    WindowProcedure procedure = nullptr;
-};
-RegisteredClass windowClass;
-WindowObject gameWindow;
-DeviceContextObject gameDeviceContext;
+OneWindow oneWindow;
 RenderContext currentContext = nullptr;
 
 // The canvas on the page, shown while the window exists; its title becomes the page's.
@@ -69,29 +52,19 @@ EM_JS(void, focusCanvas, (), { Module.zq.focusCanvas(); });
 } // namespace
 
 WindowObject& web::gameWindowObject() {
-    return gameWindow;
-}
-
-InstanceHandle getModuleHandle() {
-    return &programInstance;
+    return oneWindow.window;
 }
 
 bool registerClass(const WindowClass& newClass) {
-    if (windowClass.registered || newClass.className == nullptr || newClass.procedure == nullptr)
-        return false;
-    windowClass.registered = true;
-    windowClass.name = newClass.className;
-    windowClass.procedure = newClass.procedure;
+    if (!classMayBeRegistered(oneWindow, newClass)) return false;
+    recordClass(oneWindow, newClass);
     web::listenForInput();
     return true;
 }
 
 bool unregisterClass(const char* className, InstanceHandle) {
-    if (!windowClass.registered || className == nullptr || windowClass.name != className)
-        return false;
-    if (gameWindow.exists) return false; // a window of the class still exists
+    if (!forgetClass(oneWindow, className)) return false;
     web::stopListeningForInput();
-    windowClass = RegisteredClass{};
     return true;
 }
 
@@ -116,65 +89,51 @@ bool adjustWindowRectEx(Rect&, unsigned, bool, unsigned) {
 
 WindowHandle createWindowEx(unsigned, const char* className, const char* title, unsigned, int, int,
                             int width, int height, InstanceHandle) {
-    if (!windowClass.registered || className == nullptr || windowClass.name != className ||
-        gameWindow.exists)
-        return nullptr;
+    if (!windowMayBeCreated(oneWindow, className)) return nullptr;
     if (emscripten_set_canvas_element_size(CANVAS, width, height) != EMSCRIPTEN_RESULT_SUCCESS)
         return nullptr;
-    gameWindow = WindowObject{};
-    gameWindow.exists = true;
-    gameWindow.procedure = windowClass.procedure;
+    WindowHandle window = recordWindow(oneWindow, width, height);
     showCanvas(title != nullptr ? title : "");
-    gameWindow.procedure(&gameWindow, MSG_CREATE, 0, 0);
-    return &gameWindow;
+    sendToWindow(window, MSG_CREATE, 0, 0);
+    return window;
 }
 
 bool destroyWindow(WindowHandle window) {
-    if (window != &gameWindow || !gameWindow.exists) return false;
+    if (!isTheWindow(oneWindow, window)) return false;
     web::killAllTimers();
     hideCanvas();
-    gameWindow = WindowObject{};
+    forgetWindow(oneWindow);
     return true;
 }
 
 void showWindow(WindowHandle window) {
-    if (window == &gameWindow && gameWindow.exists)
-        web::postToGameWindow(MSG_ACTIVATE, makeWParam(1, 0), 0);
+    if (isTheWindow(oneWindow, window)) web::postToGameWindow(MSG_ACTIVATE, makeWParam(1, 0), 0);
 }
 
 void setForegroundWindow(WindowHandle) {}
 
 void setFocus(WindowHandle window) {
-    if (window == &gameWindow && gameWindow.exists) focusCanvas();
+    if (isTheWindow(oneWindow, window)) focusCanvas();
 }
 
 DeviceContext getDC(WindowHandle window) {
-    if (window != &gameWindow || !gameWindow.exists) return nullptr;
-    gameDeviceContext.window = &gameWindow;
-    return &gameDeviceContext;
+    return windowDeviceContext(oneWindow, window);
 }
 
 bool releaseDC(WindowHandle window, DeviceContext deviceContext) {
-    if (deviceContext != &gameDeviceContext || deviceContext->window != window) return false;
-    gameDeviceContext = DeviceContextObject{};
-    return true;
+    return releaseWindowDeviceContext(oneWindow, window, deviceContext);
 }
 
 int choosePixelFormat(DeviceContext deviceContext, const PixelFormatDescriptor& descriptor) {
-    if (deviceContext == nullptr || deviceContext->window == nullptr) return 0;
-    return windowOffersFormat(descriptor) ? 1 : 0;
+    return chooseWindowPixelFormat(deviceContext, descriptor);
 }
 
 bool setPixelFormat(DeviceContext deviceContext, int format, const PixelFormatDescriptor&) {
-    if (deviceContext == nullptr || format != 1 || deviceContext->pixelFormat != 0) return false;
-    deviceContext->pixelFormat = format;
-    return true;
+    return setWindowPixelFormat(deviceContext, format);
 }
 
 RenderContext createContext(DeviceContext deviceContext) {
-    if (deviceContext == nullptr || deviceContext->window == nullptr ||
-        deviceContext->pixelFormat == 0)
-        return nullptr;
+    if (!readyForRenderContext(deviceContext)) return nullptr;
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = EM_FALSE;

@@ -2,12 +2,8 @@
 // script (page/zomberquatix-page.js), which draws the dialogs and status lines around the canvas.
 #pragma once
 
+#include "platform/one_window.h"
 #include "platform/platform.h"
-
-struct platform::WindowObject {
-    bool exists = false;
-    WindowProcedure procedure = nullptr;
-};
 
 namespace platform::web {
 

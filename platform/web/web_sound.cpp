@@ -7,21 +7,18 @@
 // Browsers start sound only after the user has pressed a key or clicked; until then the ring
 // stands still, and so does the music that waits on it.
 #include "platform/sound.h"
+#include "platform/sound_ring.h"
 #include "platform/web/ring_stream.h"
 #include "platform/web/web_shared.h"
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <new>
 
 namespace platform {
 
 namespace {
-
-constexpr std::uint8_t SILENCE = 128;
 
 // Shared with the worklet, which reads and writes it as 32-bit words in this order.
 struct RingControl {
@@ -49,16 +46,8 @@ RingControl ringControl;
 
 struct platform::SoundBufferObject {
     SoundDeviceObject* device = nullptr;
-    bool primary = false;
-    std::uint8_t* ring = nullptr;
-    std::uint32_t size = 0;
-    RingControl* control = nullptr;
-    bool locked = false;
-    std::uint32_t lockOffset = 0;
-    std::uint32_t lockBytes = 0;
-    std::int32_t volume = 0;
-    std::uint32_t frequency = 0;
-    std::int32_t pan = 0;
+    RingBuffer ring;
+    RingControl* control = nullptr; // null for the primary buffer
 };
 
 struct platform::SoundDeviceObject {
@@ -70,11 +59,6 @@ struct platform::SoundDeviceObject {
 namespace platform {
 
 namespace {
-
-bool formatIsPlayable(const WaveFormat& format) {
-    return format.formatTag == SOUND_FORMAT_PCM && format.bitsPerSample == 8 &&
-           format.samplesPerSec == 44100 && (format.channels == 1 || format.channels == 2);
-}
 
 // The page's side runs on the page's thread, whichever thread asks.
 bool openPageSound() {
@@ -119,24 +103,16 @@ SoundResult soundCreateBuffer(SoundDevice device, const SoundBufferDescription& 
                               SoundBuffer* buffer) {
     if (buffer == nullptr) return SOUND_ERROR_INVALID_PARAM;
     *buffer = nullptr;
-    if (device == nullptr || description.size != 20) return SOUND_ERROR_INVALID_PARAM;
-    bool primary = (description.flags & SOUND_BUFFER_PRIMARY) != 0;
-    if (!primary && (description.format == nullptr || !formatIsPlayable(*description.format) ||
-                     description.bufferBytes == 0 || device->stream != nullptr))
+    if (device == nullptr || !bufferMayBeCreated(description, device->stream != nullptr))
         return SOUND_ERROR_INVALID_PARAM;
     auto* created = new (std::nothrow) SoundBufferObject;
     if (created == nullptr) return SOUND_ERROR_OUT_OF_MEMORY;
     created->device = device;
-    created->primary = primary;
-    if (!primary) {
-        created->ring = new (std::nothrow) std::uint8_t[description.bufferBytes];
-        if (created->ring == nullptr) {
-            delete created;
-            return SOUND_ERROR_OUT_OF_MEMORY;
-        }
-        std::memset(created->ring, SILENCE, description.bufferBytes);
-        created->size = description.bufferBytes;
-        created->frequency = description.format->samplesPerSec;
+    if (SoundResult made = makeRingBuffer(created->ring, description); made != SOUND_OK) {
+        delete created;
+        return made;
+    }
+    if (!created->ring.primary) {
         created->control = &ringControl;
         RingControl& control = ringControl;
         control.playing.store(0);
@@ -144,7 +120,7 @@ SoundResult soundCreateBuffer(SoundDevice device, const SoundBufferDescription& 
         control.taken.store(0);
         control.writtenEnd.store(0);
         control.ring.store(
-            static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(created->ring)));
+            static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(created->ring.bytes)));
         control.size.store(static_cast<std::int32_t>(description.bufferBytes));
         control.channels.store(description.format->channels);
         device->stream = created;
@@ -163,7 +139,7 @@ SoundResult soundRelease(SoundDevice device) {
 }
 
 SoundResult bufferSetFormat(SoundBuffer buffer, const WaveFormat& format) {
-    if (buffer == nullptr || buffer->device == nullptr || !buffer->primary ||
+    if (buffer == nullptr || buffer->device == nullptr || !buffer->ring.primary ||
         !formatIsPlayable(format))
         return SOUND_ERROR_INVALID_PARAM;
     if (buffer->device->stream != nullptr && buffer->device->channels != format.channels)
@@ -174,7 +150,7 @@ SoundResult bufferSetFormat(SoundBuffer buffer, const WaveFormat& format) {
 
 SoundResult bufferPlay(SoundBuffer buffer, std::uint32_t flags) {
     if (buffer == nullptr || buffer->device == nullptr) return SOUND_ERROR_INVALID_PARAM;
-    if (!buffer->primary) {
+    if (!buffer->ring.primary) {
         buffer->control->looping.store((flags & SOUND_PLAY_LOOPING) != 0 ? 1 : 0);
         buffer->control->playing.store(1);
     }
@@ -183,81 +159,67 @@ SoundResult bufferPlay(SoundBuffer buffer, std::uint32_t flags) {
 
 SoundResult bufferStop(SoundBuffer buffer) {
     if (buffer == nullptr) return SOUND_ERROR_INVALID_PARAM;
-    if (!buffer->primary) buffer->control->playing.store(0);
+    if (!buffer->ring.primary) buffer->control->playing.store(0);
     return SOUND_OK;
 }
 
 SoundResult bufferLock(SoundBuffer buffer, std::uint32_t offset, std::uint32_t bytes,
                        void** firstPart, std::uint32_t* firstSize, void** secondPart,
                        std::uint32_t* secondSize) {
-    if (buffer == nullptr || buffer->primary || buffer->locked || firstPart == nullptr ||
-        firstSize == nullptr || offset >= buffer->size || bytes == 0 || bytes > buffer->size)
-        return SOUND_ERROR_INVALID_PARAM;
-    std::uint32_t first = std::min(bytes, buffer->size - offset);
-    std::uint32_t second = bytes - first;
-    if (second != 0 && (secondPart == nullptr || secondSize == nullptr))
-        return SOUND_ERROR_INVALID_PARAM;
-    buffer->locked = true;
-    buffer->lockOffset = offset;
-    buffer->lockBytes = bytes;
-    *firstPart = buffer->ring + offset;
-    *firstSize = first;
-    if (secondPart != nullptr) *secondPart = second != 0 ? buffer->ring : nullptr;
-    if (secondSize != nullptr) *secondSize = second;
-    return SOUND_OK;
+    if (buffer == nullptr) return SOUND_ERROR_INVALID_PARAM;
+    return lockRing(buffer->ring, offset, bytes, firstPart, firstSize, secondPart, secondSize);
 }
 
 SoundResult bufferUnlock(SoundBuffer buffer, void*, std::uint32_t, void*, std::uint32_t) {
-    if (buffer == nullptr || !buffer->locked) return SOUND_ERROR_INVALID_PARAM;
-    buffer->locked = false;
+    if (buffer == nullptr || !unlockRing(buffer->ring)) return SOUND_ERROR_INVALID_PARAM;
     // Published after the bytes themselves, so the worklet never counts them written too early.
+    const RingBuffer& ring = buffer->ring;
     RingControl& control = *buffer->control;
     std::uint32_t end =
         web::writtenEndAfterWrite(static_cast<std::uint32_t>(control.taken.load()),
                                   static_cast<std::uint32_t>(control.writtenEnd.load()),
-                                  buffer->lockOffset, buffer->lockBytes, buffer->size);
+                                  ring.lockOffset, ring.lockBytes, ring.size);
     control.writtenEnd.store(static_cast<std::int32_t>(end));
     return SOUND_OK;
 }
 
 SoundResult bufferGetCurrentPosition(SoundBuffer buffer, std::uint32_t* playPosition,
                                      std::uint32_t* writePosition) {
-    if (buffer == nullptr || buffer->primary) return SOUND_ERROR_INVALID_PARAM;
-    auto position = static_cast<std::uint32_t>(buffer->control->playPosition.load());
-    if (playPosition != nullptr) *playPosition = position;
-    if (writePosition != nullptr) *writePosition = position;
+    if (buffer == nullptr || buffer->ring.primary) return SOUND_ERROR_INVALID_PARAM;
+    tellRingPosition(static_cast<std::uint32_t>(buffer->control->playPosition.load()), playPosition,
+                     writePosition);
     return SOUND_OK;
 }
 
 SoundResult bufferSetVolume(SoundBuffer buffer, std::int32_t volume) {
     if (buffer == nullptr) return SOUND_ERROR_INVALID_PARAM;
-    buffer->volume = volume;
+    buffer->ring.volume = volume;
     return SOUND_OK;
 }
 
 SoundResult bufferSetFrequency(SoundBuffer buffer, std::uint32_t frequency) {
     if (buffer == nullptr) return SOUND_ERROR_INVALID_PARAM;
-    buffer->frequency = frequency;
+    buffer->ring.frequency = frequency;
     return SOUND_OK;
 }
 
 SoundResult bufferSetPan(SoundBuffer buffer, std::int32_t pan) {
     if (buffer == nullptr) return SOUND_ERROR_INVALID_PARAM;
-    buffer->pan = pan;
+    buffer->ring.pan = pan;
     return SOUND_OK;
 }
 
 SoundResult bufferRelease(SoundBuffer buffer) {
     if (buffer == nullptr) return SOUND_ERROR_INVALID_PARAM;
     SoundDeviceObject* device = buffer->device;
-    if (!buffer->primary) {
+    if (!buffer->ring.primary) {
         // Stopped first: the worklet plays silence from its next block on and lets go of the ring.
         buffer->control->playing.store(0);
         buffer->control->size.store(0);
         MAIN_THREAD_EM_ASM({ Module.zq.sound.detach(); });
         if (device != nullptr && device->stream == buffer) device->stream = nullptr;
     }
-    delete[] buffer->ring;
+    freeRingBuffer(buffer->ring);
     delete buffer;
     return SOUND_OK;
 }

@@ -81,6 +81,9 @@ MSG toSystemMessage(const Message& message) {
 
 } // namespace
 
+// The desktop's message boxes run inside the program.
+void serveAsMessageBoxIfAsked(int, char**) {}
+
 MessageAnswer messageBox(const char* text, const char* caption, MessageButtons buttons,
                          MessageIcon icon) {
     UINT type = buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;

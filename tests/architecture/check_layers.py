@@ -40,6 +40,17 @@ ALLOWED_HEADERS = {
 PLATFORM_INTERFACE = {"platform/platform.h", "platform/sound.h", "platform/threads.h",
                       "platform/keys.h"}
 
+# The platform layer has three kinds of source: the interface above (which portable code includes,
+# so it names nothing of a backend's), the parts the backends share beside it at the folder's top
+# (one_window.h and the like), and one folder per backend (sdl/, win32/, web/, offscreen/, posix/,
+# linux/, nosound/, embedded/). A backend translates the interface with its own folder and the
+# shared parts; it never reaches up into the layers that use it.
+# Backend folders a backend may use besides its own: the Linux desktop's message boxes run in a
+# process of their own.
+PLATFORM_BACKEND_USES = {"sdl": {"linux"}}
+# Project folders outside platform/ a backend may read: the linked-in bitmaps are assets' data.
+PLATFORM_BACKEND_READS = {"embedded": {"assets"}}
+
 # System headers that tie code to an operating system, a thread or a graphics library. The pure
 # folders include none of them, and OpenGL is the drawing's alone.
 SYSTEM_HEADER_PATTERNS = {
@@ -54,26 +65,80 @@ FORBIDDEN_SYSTEM = {
     "app": {"opengl"},
     "audio": {"opengl"},
 }
+# The interface is included by the pure folders too (game/ reads the key codes).
+FORBIDDEN_SYSTEM_IN_PLATFORM_INTERFACE = {"os", "threads", "opengl"}
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+
+
+def includes_of(root, path):
+    """The includes of one source as (place, kind, name), kind '"' or '<'; or a problem line."""
+    relative = path.relative_to(root)
+    try:
+        lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
+    except OSError as error:
+        return None, f"{relative}: cannot be read: {error.strerror}"
+    found = []
+    for number, line in enumerate(lines, start=1):
+        match = INCLUDE.match(line)
+        if match:
+            found.append((f"{relative}:{number}", *match.groups()))
+    return found, None
+
+
+def check_platform_file(root, path):
+    """The forbidden includes of one source in platform/."""
+    relative = path.relative_to(root)
+    includes, problem = includes_of(root, path)
+    if problem:
+        return [problem]
+    parts = relative.parts
+    backend = parts[1] if len(parts) > 2 else None
+    is_interface = backend is None and relative.as_posix() in PLATFORM_INTERFACE
+    what = (f"platform/{backend}/" if backend else
+            "the platform interface" if is_interface else "a shared backend part")
+    problems = []
+    for where, kind, name in includes:
+        if kind == "<":
+            if is_interface:
+                for group in sorted(FORBIDDEN_SYSTEM_IN_PLATFORM_INTERFACE):
+                    if SYSTEM_HEADER_PATTERNS[group].match(name):
+                        problems.append(f"{where}: {relative} must not include <{name}> ({group} "
+                                        "belongs to the backends, and portable code includes "
+                                        "the interface)")
+            continue
+        if "/" not in name:
+            continue  # beside the source, in its own folder
+        target = name.split("/")
+        if target[0] != "platform":
+            if target[0] not in PLATFORM_BACKEND_READS.get(backend, set()):
+                problems.append(f"{where}: {what} must not include {name} (platform -> "
+                                f"{target[0]} points up: a backend only translates)")
+        elif len(target) == 2:
+            if is_interface and name not in PLATFORM_INTERFACE:
+                problems.append(f"{where}: {what} must not include {name} (the backends' own "
+                                "part would reach portable code)")
+        elif backend is None:
+            problems.append(f"{where}: {what} must not include {name} (never a backend's own "
+                            "header)")
+        elif target[1] != backend and target[1] not in PLATFORM_BACKEND_USES.get(backend, set()):
+            problems.append(f"{where}: {what} must not include {name} (another backend's own "
+                            "header)")
+    return problems
 
 
 def check_file(root, path):
     """The forbidden includes of one source, as 'file:line: message' lines."""
     relative = path.relative_to(root)
     folder = relative.parts[0]
+    if folder == "platform":
+        return check_platform_file(root, path)
     problems = []
-    try:
-        lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
-    except OSError as error:
-        return [f"{relative}: cannot be read: {error.strerror}"]
-    for number, line in enumerate(lines, start=1):
-        match = INCLUDE.match(line)
-        if not match:
-            continue
-        kind, name = match.groups()
-        where = f"{relative}:{number}"
+    includes, problem = includes_of(root, path)
+    if problem:
+        return [problem]
+    for where, kind, name in includes:
         if kind == '"':
             target_folder = name.split("/", 1)[0] if "/" in name else folder
             if target_folder not in ALLOWED_FOLDERS[folder] and name not in ALLOWED_HEADERS.get(
@@ -94,7 +159,7 @@ def check_file(root, path):
 def check_tree(root):
     root = pathlib.Path(root)
     problems = []
-    for folder in sorted(ALLOWED_FOLDERS):
+    for folder in sorted(set(ALLOWED_FOLDERS) | {"platform"}):
         base = root / folder
         if not base.is_dir():
             continue

@@ -54,6 +54,34 @@ class LayerCheckTest(unittest.TestCase):
             ("game/game.cpp", "#include <SDL2/SDL.h>", "os"),
             ("music/module.cpp", "#include <unistd.h>", "os"),
             ("app/frame.cpp", "#include <GL/gl.h>", "opengl"),
+            # Portable code never reaches the backends' own shared parts or folders.
+            ("app/window.cpp", '#include "platform/window_pixel_format.h"', "never a backend"),
+            ("render/frame.cpp", '#include "platform/one_window.h"', "never a backend"),
+            ("audio/sound_output.cpp", '#include "platform/sound_ring.h"', "never a backend"),
+            ("app/main.cpp", '#include "platform/linux/linux_box_process.h"', "never a backend"),
+            # A backend only translates: nothing above the platform layer.
+            ("platform/sdl/sdl_platform.cpp", '#include "app/shell.h"', "platform -> app"),
+            ("platform/web/web_platform.cpp", '#include "game/game.h"', "platform -> game"),
+            ("platform/offscreen/offscreen_platform.cpp", '#include "render/frame.h"',
+             "platform -> render"),
+            ("platform/sdl/sdl_sound.cpp", '#include "audio/sound_output.h"', "platform -> audio"),
+            ("platform/win32/win32_sound.cpp", '#include "music/module.h"', "platform -> music"),
+            ("platform/posix/posix_threads.cpp", '#include "assets/embedded.h"',
+             "platform -> assets"),
+            ("platform/one_window.cpp", '#include "app/shell.h"', "platform -> app"),
+            # Backends keep to their own folders, the shared parts to none of them.
+            ("platform/web/web_events.cpp", '#include "platform/sdl/sdl_keys.h"',
+             "another backend"),
+            ("platform/linux/linux_box_process.cpp", '#include "platform/sdl/sdl_shared.h"',
+             "another backend"),
+            ("platform/one_window.cpp", '#include "platform/sdl/sdl_shared.h"',
+             "never a backend"),
+            # The interface, which portable code includes, names nothing of the backends.
+            ("platform/platform.h", '#include "platform/one_window.h"', "backends' own part"),
+            ("platform/sound.h", '#include "platform/web/ring_stream.h"', "never a backend"),
+            ("platform/sound.h", "#include <SDL.h>", "os"),
+            ("platform/threads.h", "#include <thread>", "threads"),
+            ("platform/keys.h", "#include <GL/gl.h>", "opengl"),
         ]
         for name, line, why in breaches:
             with self.subTest(name=name, line=line):
@@ -70,7 +98,16 @@ class LayerCheckTest(unittest.TestCase):
             "render/shapes.cpp": '#include "game/picture.h"\n#include "platform/platform.h"\n#include <GL/gl.h>',
             "audio/mixer.cpp": '#include "music/voice_sink.h"\n#include "platform/sound.h"\n#include <atomic>',
             "app/program.cpp": '#include "audio/music_service.h"\n#include "render/frame.h"',
-            "platform/sdl/sdl_platform.cpp": '#include <SDL.h>\n#include "app/shell.h"',
+            "platform/sdl/sdl_platform.cpp": '#include <SDL.h>\n#include "platform/one_window.h"\n'
+                                             '#include "platform/sdl/sdl_shared.h"\n'
+                                             '#include "sdl_keys.h"\n#include "platform/keys.h"',
+            "platform/sdl/sdl_message_box.cpp": '#include "platform/linux/linux_box_process.h"',
+            "platform/web/web_sound.cpp": '#include <emscripten.h>\n#include <atomic>\n'
+                                          '#include "platform/sound_ring.h"',
+            "platform/embedded/embedded_bitmaps.cpp": '#include "assets/embedded.h"',
+            "platform/one_window.cpp": '#include "platform/window_pixel_format.h"',
+            "platform/sound_ring.h": '#include "platform/sound.h"\n#include <cstdint>',
+            "platform/sound.h": '#include "platform/platform.h"\n#include <cstdint>',
         }
         with SourceTree(allowed) as root:
             self.assertEqual(check_layers.check_tree(root), [])

@@ -31,6 +31,7 @@ TEST(SdlKeyTable, TranslatesEveryKeyTheGameReads) {
         {SDL_SCANCODE_9, SDLK_9, 0x39},
         {SDL_SCANCODE_F1, SDLK_F1, VKEY_F1},
         {SDL_SCANCODE_F2, SDLK_F2, VKEY_F2},
+        {SDL_SCANCODE_F4, SDLK_F4, VKEY_F4}, // with Alt, the close request
         {SDL_SCANCODE_F12, SDLK_F12, VKEY_F12},
         {SDL_SCANCODE_LEFT, SDLK_LEFT, VKEY_LEFT},
         {SDL_SCANCODE_RIGHT, SDLK_RIGHT, VKEY_RIGHT},

@@ -24,6 +24,7 @@ TEST(WebKeyTable, TranslatesEveryKeyTheGameReads) {
         {"Digit9", "9", 0x39},
         {"F1", "F1", VKEY_F1},
         {"F2", "F2", VKEY_F2},
+        {"F4", "F4", VKEY_F4},
         {"F10", "F10", VKEY_F10},
         {"F12", "F12", VKEY_F12},
         {"ArrowLeft", "ArrowLeft", VKEY_LEFT},
