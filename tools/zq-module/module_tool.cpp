@@ -169,7 +169,6 @@ struct LoadedModule {
     std::string originalTag;
 };
 
-// Loads FILE with every check of an untrusted image; returns 0 or the exit code.
 // Reads a module file, or, where song text is taken, compiles a file that is not a module as song
 // text, as zq-songc would. On failure `why` is the whole line to show.
 bool readSong(const std::string& path, bool textTaken, std::vector<std::uint8_t>& image,
@@ -184,6 +183,7 @@ bool readSong(const std::string& path, bool textTaken, std::vector<std::uint8_t>
     return true;
 }
 
+// Loads FILE with every check of an untrusted image; returns 0 or the exit code.
 int loadModule(const Arguments& args, LoadedModule& loaded, std::FILE* err) {
     if (args.embedded) {
         // A copy, so that the game's own image stays as the build embedded it.
