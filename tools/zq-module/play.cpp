@@ -116,17 +116,22 @@ class PlayStatus final : public audio::TickListener {
     std::atomic<std::int32_t> levels[music::layout::VOICES] = {};
 };
 
+// The replay ticks once for every block the mixer makes: 50 times a second of sound.
+constexpr std::uint64_t TICKS_PER_SECOND = audio::MIX_RATE / audio::FRAMES_PER_TICK;
+constexpr std::uint64_t TICKS_PER_MINUTE = 60 * TICKS_PER_SECOND;
+
 // "step 12/48  row 05  01:23.4  [##..] [#...] [....] [####]": four meters of a voice's level.
 std::string describe(const PlayStatus& status, int steps) {
     const std::uint64_t ticks = status.ticks.load();
     char line[160];
     int length = std::snprintf(line, sizeof line, "step %2d/%d  row %02d  %02llu:%04.1f ",
                                status.position.load(), steps, status.row.load(),
-                               static_cast<unsigned long long>(ticks / 3000),
-                               static_cast<double>(ticks % 3000) / 50.0);
+                               static_cast<unsigned long long>(ticks / TICKS_PER_MINUTE),
+                               static_cast<double>(ticks % TICKS_PER_MINUTE) / TICKS_PER_SECOND);
     std::string shown(line, static_cast<std::size_t>(length));
     for (const auto& level : status.levels) {
-        const int bars = (std::min(level.load(), 64) * 4 + 63) / 64;
+        const int bars = (std::min(level.load(), music::FULL_VOLUME) * 4 + music::FULL_VOLUME - 1) /
+                         music::FULL_VOLUME;
         shown += " [" + std::string(static_cast<std::size_t>(bars), '#') +
                  std::string(static_cast<std::size_t>(4 - bars), '.') + "]";
     }
