@@ -122,8 +122,10 @@ class RecordingTest(unittest.TestCase):
 
         # Faster, then to the end, where the player takes over.
         self.server.hold(window[0], "p")
+        # Three separate presses: the game sees a key's release before the next press.
         for _ in range(3):
             self.server.hold(window[0], "f")
+            time.sleep(0.15)
         self.wait_for_place(game, r"frame \d+ of \d+, at 8x")
         deadline = time.monotonic() + 30
         while "the game goes on live" not in game.log() and time.monotonic() < deadline:

@@ -180,8 +180,10 @@ class WindowsBuildTest(unittest.TestCase):
         question = self.start(args=["--replay", "Z:" + RECORDING.replace("/", "\\")])
         self.server.press(question[0], "n")
         window = self.server.wait_for_window(TITLE, timeout=30)
+        # Three separate presses: the game sees a key's release before the next press.
         for _ in range(3):
             self.server.hold(window[0], "f")
+            time.sleep(0.15)
         deadline = time.monotonic() + 120
         while "the game goes on live" not in self.game.log() and time.monotonic() < deadline:
             time.sleep(0.5)

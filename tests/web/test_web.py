@@ -323,8 +323,10 @@ class ReplayTest(PageTest):
         self.addCleanup(browser.close)
         self.answer_the_question()
         self.wait_for_frames()
+        # Three separate presses: the game sees a key's release before the next press.
         for _ in range(3):
             browser.hold("f")
+            time.sleep(0.15)
         said = []
         deadline = time.monotonic() + 120
         while not any("the game goes on live" in line for line in said):
