@@ -1,3 +1,4 @@
+#include "game/bounce_sine.h"
 #include "tests/game/game_fixture.h"
 
 #include <algorithm>
@@ -248,6 +249,25 @@ TEST_F(BallTest, EachBallIsDrawnRightAfterItsUpdate) {
         EXPECT_EQ(drawCallAt(i).x, gameState.balls[i].x);
         EXPECT_EQ(drawCallAt(i).y, gameState.balls[i].y);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The bounce's sine is written out so that every build bounces alike; written from this
+// library's sin, which the game used before, so the heights are the ones it always had.
+TEST(BounceSine, IsTheLibrarySineOfEveryPhaseABallCanHave) {
+    for (int phase = 0; phase < BOUNCE_SINE_PHASES; ++phase)
+        ASSERT_EQ(BOUNCE_SINE[phase], std::sin(phase * PHASE_RADIANS)) << "phase " << phase;
+}
+
+// The highest draw puts a ball at phase 512, the table's last entry.
+TEST_F(BallTest, AResetCanPutABallAtTheLastPhaseOfTheTable) {
+    seedRandom(seedForDraw(1, 32767));
+    resetGame();
+    EXPECT_EQ(gameState.balls[0].phase, BOUNCE_SINE_PHASES - 1);
+    EXPECT_EQ(gameState.balls[0].y, 28 - heightAt(23, BOUNCE_SINE_PHASES - 1));
 }
 
 } // namespace
