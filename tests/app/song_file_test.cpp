@@ -53,6 +53,54 @@ TEST(ProgramArguments, EachFileOptionIsTakenOnceInAnyOrder) {
     }
 }
 
+TEST(ProgramArguments, ANetworkGameIsHostedOrJoinedWithAnInputDelay) {
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* error; // empty when accepted
+        bool host = false;
+        const char* joinHost = "";
+        std::uint16_t port = DEFAULT_NET_PORT;
+        int delay = DEFAULT_NET_DELAY;
+    };
+    const Case cases[] = {
+        {{"--host"}, "", true},
+        {{"--host", "4000"}, "", true, "", 4000},
+        {{"--host", "--delay", "0"}, "", true, "", DEFAULT_NET_PORT, 0},
+        {{"--delay", "8", "--join", "example.org"}, "", false, "example.org", DEFAULT_NET_PORT, 8},
+        {{"--join", "192.0.2.7:5000"}, "", false, "192.0.2.7", 5000},
+        {{"--join", "[2001:db8::1]:5000"}, "", false, "2001:db8::1", 5000},
+        {{"--join", "[::1]"}, "", false, "::1"},
+        {{"--join", "::1"}, "", false, "::1"},
+        {{"--host", "70000"}, "--host: the port must be a number from 1 to 65535"},
+        {{"--join", "a:0"}, "'a:0': the port must be a number from 1 to 65535"},
+        {{"--join", "a:"}, "'a:': the port must be a number from 1 to 65535"},
+        {{"--join", "[::1"}, "'[::1' is no address"},
+        {{"--join", ":5000"}, "':5000' names no machine"},
+        {{"--join"}, "--join needs an address"},
+        {{"--host", "--join", "a"}, "--host or --join given twice"},
+        {{"--host", "--delay", "9"}, "--delay needs a number of frames from 0 to 8"},
+        {{"--host", "--delay", "-1"}, "--delay needs a number of frames from 0 to 8"},
+        {{"--delay", "3"}, "--delay is for a network game (--host or --join)"},
+        {{"--host", "--replay", "a.zqr"}, "a network game cannot replay a recording"},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv = {const_cast<char*>("zomberquatix")};
+        for (const char* argument : c.arguments) argv.push_back(const_cast<char*>(argument));
+        ProgramOptions options;
+        std::string error;
+        const bool accepted =
+            parseProgramArguments(static_cast<int>(argv.size()), argv.data(), options, error);
+        SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[1] : c.arguments[0]);
+        EXPECT_EQ(accepted, *c.error == '\0') << error;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        if (!accepted) continue;
+        EXPECT_EQ(options.host, c.host);
+        EXPECT_EQ(options.joinHost, c.joinHost);
+        EXPECT_EQ(options.port, c.port);
+        EXPECT_EQ(options.delay, c.delay);
+    }
+}
+
 TEST(SongFile, AModuleIsTakenAsItIsAndSongTextIsCompiled) {
     const std::string module = test_files::readFile(SOURCE_DIR + "/assets/song/song.qx");
     for (const char* name : {"/assets/song/song.qx", "/assets/song/song.txt"}) {
