@@ -30,6 +30,16 @@ bool parsePort(const std::string& text, std::uint16_t& port) {
     return true;
 }
 
+// The text in quotes, followed by what is wrong with it. (Built by appending: GCC 12 at -O3
+// warns falsely about a literal added to a string.)
+std::string quotedError(const std::string& text, const char* what) {
+    std::string error(1, '\'');
+    error += text;
+    error += '\'';
+    error += what;
+    return error;
+}
+
 bool isDigits(const char* text) {
     return *text != '\0' && std::strspn(text, "0123456789") == std::strlen(text);
 }
@@ -40,31 +50,33 @@ bool parseJoinAddress(const std::string& text, std::string& host, std::uint16_t&
                       std::string& error) {
     port = DEFAULT_NET_PORT;
     std::string portText;
+    bool portGiven = false;
     if (!text.empty() && text[0] == '[') {
         const std::size_t close = text.find(']');
         if (close == std::string::npos || close == 1 ||
             (close + 1 < text.size() && text[close + 1] != ':')) {
-            error = "'" + text + "' is no address: an IPv6 number goes in brackets, [::1]:27071";
+            error =
+                quotedError(text, " is no address: an IPv6 number goes in brackets, [::1]:27071");
             return false;
         }
         host = text.substr(1, close - 1);
-        if (close + 1 < text.size()) portText = text.substr(close + 2);
-        if (close + 1 < text.size() && portText.empty()) portText = "-";
+        portGiven = close + 1 < text.size();
+        if (portGiven) portText = text.substr(close + 2);
     } else if (std::count(text.begin(), text.end(), ':') == 1) {
         const std::size_t colon = text.find(':');
         host = text.substr(0, colon);
+        portGiven = true;
         portText = text.substr(colon + 1);
-        if (portText.empty()) portText = "-";
     } else {
         // No colon, or an IPv6 number without brackets, which then has no port.
         host = text;
     }
     if (host.empty()) {
-        error = "'" + text + "' names no machine";
+        error = quotedError(text, " names no machine");
         return false;
     }
-    if (!portText.empty() && !parsePort(portText, port)) {
-        error = "'" + text + "': the port must be a number from 1 to 65535";
+    if (portGiven && !parsePort(portText, port)) {
+        error = quotedError(text, ": the port must be a number from 1 to 65535");
         return false;
     }
     return true;

@@ -264,13 +264,17 @@ std::string addressText(const NetAddress& address) {
         sockaddr_in four;
         std::memcpy(&four, shown.storage, sizeof four);
         inet_ntop(AF_INET, &four.sin_addr, text, sizeof text);
-        return std::string(text) + ":" + std::to_string(ntohs(four.sin_port));
+        char shownText[INET6_ADDRSTRLEN + 16];
+        std::snprintf(shownText, sizeof shownText, "%s:%u", text, ntohs(four.sin_port));
+        return shownText;
     }
     if (family == AF_INET6) {
         sockaddr_in6 six;
         std::memcpy(&six, shown.storage, sizeof six);
         inet_ntop(AF_INET6, &six.sin6_addr, text, sizeof text);
-        return "[" + std::string(text) + "]:" + std::to_string(ntohs(six.sin6_port));
+        char shownText[INET6_ADDRSTRLEN + 16];
+        std::snprintf(shownText, sizeof shownText, "[%s]:%u", text, ntohs(six.sin6_port));
+        return shownText;
     }
     return "?";
 }
