@@ -1,6 +1,7 @@
 #include "app/recorded_run.h"
 
 #include "app/shell.h"
+#include "app/song_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -50,28 +51,8 @@ void writePending(RunRecorder& recorder) {
 } // namespace
 
 bool readRecordingFile(const char* path, RunReplay& replay, std::string& why) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        why = std::string("cannot read ") + path + ": " + std::strerror(errno);
-        return false;
-    }
     std::string text;
-    char chunk[65536];
-    std::size_t got;
-    while (text.size() <= RECORDING_FILE_LIMIT &&
-           (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        why = std::string("cannot read ") + path + ": " + std::strerror(readErrno);
-        return false;
-    }
-    if (text.size() > RECORDING_FILE_LIMIT) {
-        why = std::string(path) + " is larger than any recording";
-        return false;
-    }
+    if (!readWholeFile(path, RECORDING_FILE_LIMIT, "recording", text, why)) return false;
     std::size_t line = 0;
     std::string error;
     if (!game::parseRecording(text, replay.recording, line, error)) {

@@ -162,17 +162,18 @@ bool parseProgramArguments(int argc, char** argv, ProgramOptions& options, std::
     return true;
 }
 
-bool readSongFile(const char* path, std::vector<std::uint8_t>& image, std::string& why) {
+bool readWholeFile(const char* path, std::size_t limit, const char* what, std::string& bytes,
+                   std::string& why) {
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         why = std::string("cannot read ") + path + ": " + std::strerror(errno);
         return false;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
+    bytes.clear();
+    char chunk[65536];
     std::size_t got;
-    while (bytes.size() <= SONG_FILE_LIMIT && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    while (bytes.size() <= limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.append(chunk, got);
     const bool failed = std::ferror(file) != 0;
     const int readErrno = errno;
     std::fclose(file);
@@ -180,11 +181,16 @@ bool readSongFile(const char* path, std::vector<std::uint8_t>& image, std::strin
         why = std::string("cannot read ") + path + ": " + std::strerror(readErrno);
         return false;
     }
-    if (bytes.size() > SONG_FILE_LIMIT) {
-        why = std::string(path) + " is larger than any song";
+    if (bytes.size() > limit) {
+        why = std::string(path) + " is larger than any " + what;
         return false;
     }
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+}
+
+bool readSongFile(const char* path, std::vector<std::uint8_t>& image, std::string& why) {
+    std::string text;
+    if (!readWholeFile(path, SONG_FILE_LIMIT, "song", text, why)) return false;
     return songtext::songFileImage(text, path, image, why);
 }
 
