@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace tools {
@@ -16,26 +15,8 @@ namespace {
 // Even a key file that presses a key on every frame of an hour's run stays far below this.
 constexpr std::size_t KEY_FILE_LIMIT = 16u << 20;
 
-bool parseKeyCode(std::string_view text, std::uint64_t& value) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return parseUnsigned(text.substr(2), 16, 255, value);
-    return parseUnsigned(text, 10, 255, value);
-}
-
 void complain(const char* tool, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", tool, printable(message).c_str());
-}
-
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && std::strchr(" \t\r", line[at])) ++at;
-        const std::size_t start = at;
-        while (at < line.size() && !std::strchr(" \t\r", line[at])) ++at;
-        if (at > start) fields.push_back(line.substr(start, at - start));
-    }
-    return fields;
 }
 
 } // namespace
@@ -103,38 +84,18 @@ bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,
 
 bool parseKeyLine(std::string_view line, std::vector<KeyEvent>& events, std::string& reason) {
     if (!line.empty() && line[0] == '#') return true;
-    const std::vector<std::string_view> fields = splitFields(line);
+    const std::vector<std::string_view> fields = game::splitLineFields(line);
     if (fields.empty()) return true;
     if (fields.size() != 3) {
         reason = "expected FRAME KEY STATE, found " + std::to_string(fields.size()) + " field" +
                  (fields.size() == 1 ? "" : "s");
         return false;
     }
-    std::uint64_t frame, key, state;
-    if (!parseUnsigned(fields[0], 10, UINT64_MAX, frame)) {
-        bool digits = fields[0].find_first_not_of("0123456789") == std::string_view::npos;
-        reason =
-            "frame '" + std::string(fields[0]) + "' " +
-            (digits ? "is out of range (1 to 18446744073709551615)" : "is not a decimal number");
+    // A key file may name any frame: events after the run's last frame are never reached.
+    KeyEvent event{};
+    if (!game::parseKeyEvent(fields[0], fields[1], fields[2], UINT64_MAX, event, reason))
         return false;
-    }
-    if (frame < 1) {
-        reason = "frame must be at least 1";
-        return false;
-    }
-    if (!parseKeyCode(fields[1], key)) {
-        reason = "key '" + std::string(fields[1]) + "' is not a key code from 0 to 255";
-        return false;
-    }
-    if (fields[2] == "1")
-        state = 1;
-    else if (fields[2] == "0")
-        state = 0;
-    else {
-        reason = "state '" + std::string(fields[2]) + "' is neither 1 nor 0";
-        return false;
-    }
-    events.push_back({frame, static_cast<unsigned char>(key), static_cast<unsigned char>(state)});
+    events.push_back(event);
     return true;
 }
 

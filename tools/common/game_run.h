@@ -8,13 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "game/key_events.h"
+
 namespace tools {
 
-struct KeyEvent {
-    std::uint64_t frame;
-    unsigned char key;
-    unsigned char state;
-};
+// A key file's lines are read by the parser recordings use, into the same events.
+using KeyEvent = game::KeyEvent;
 
 struct RunOptions {
     std::uint32_t seed = 0;
