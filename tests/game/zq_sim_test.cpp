@@ -1,6 +1,7 @@
 // Runs the zq-sim executable and checks its output, its determinism and its refusals.
 #include "game/recording.h"
 #include "tests/support/files.h"
+#include "tests/support/recorded_run.h"
 #include "tests/support/tool_run.h"
 
 #include <algorithm>
@@ -15,7 +16,10 @@
 
 namespace {
 
+using test_files::RecordedRun;
+using test_files::recordRun;
 using test_files::ToolRun;
+using test_files::withReplaced;
 
 // A path in the temporary folder that no other test process uses, since ctest may run the tests
 // side by side.
@@ -237,51 +241,6 @@ TEST(ZqSimTest, AcceptsTheKeyFileForms) {
     EXPECT_NE(hexRun.out.find(R"({"frame":1,"running":1,"onePlayer":1,)"), std::string::npos);
 }
 
-// A run recorded as the game records one, from the key file's events: the writer functions over
-// a played run, so the file is the one a player's run would leave.
-struct RecordedRun {
-    std::string text;
-    std::vector<game::Game> games; // after every frame, frame 0 the reset game
-};
-
-RecordedRun recordRun(std::uint32_t seed, const std::string& keyFile, std::uint64_t frames) {
-    std::vector<game::KeyEvent> events;
-    for (const std::string& line : lines(keyFile)) {
-        const std::vector<std::string_view> fields = game::splitLineFields(line);
-        game::KeyEvent event{};
-        std::string error;
-        if (fields.size() == 3 && line[0] != '#' &&
-            game::parseKeyEvent(fields[0], fields[1], fields[2], UINT64_MAX, event, error))
-            events.push_back(event);
-    }
-    RecordedRun run;
-    game::Game game;
-    game::seedRandom(game, seed);
-    game::resetGame(game);
-    game::RecordingWriter writer;
-    run.text = game::startRecording(writer, seed, game);
-    run.games.push_back(game);
-    unsigned char keys[256] = {};
-    std::size_t next = 0;
-    for (std::uint64_t frame = 1; frame <= frames; ++frame) {
-        for (; next < events.size() && events[next].frame == frame; ++next)
-            keys[events[next].key] = events[next].state;
-        run.text += game::recordFrameKeys(writer, keys);
-        game::stepFrame(game, keys);
-        run.text += game::recordFrameStepped(writer, game);
-        run.games.push_back(game);
-    }
-    run.text += game::endRecording(writer, game);
-    return run;
-}
-
-std::string replaced(std::string text, const std::string& line, const std::string& with) {
-    const std::size_t at = text.find(line);
-    EXPECT_NE(at, std::string::npos) << line;
-    if (at != std::string::npos) text.replace(at, line.size(), with);
-    return text;
-}
-
 // The first `count` lines of the text.
 std::string firstLines(const std::string& text, std::size_t count) {
     std::size_t end = 0;
@@ -321,7 +280,7 @@ TEST(ZqSimReplay, PrintsTheLinesOfTheRunItRecorded) {
 TEST(ZqSimReplay, ARecordingOutOfStepIsRefusedAtTheFrameOfItsCheck) {
     const RecordedRun recorded = recordRun(7, GAME_KEYS, 700);
     // The right arrow let go a frame early: the ship stops 3 short, seen by the check of 120.
-    const std::string moved = replaced(recorded.text, "90 0x27 0\n", "89 0x27 0\n");
+    const std::string moved = withReplaced(recorded.text, "90 0x27 0\n", "89 0x27 0\n");
     const std::string recording = writeTempFile("moved.rec", moved);
     // What the game has at that check, as the rules' own replay finds it.
     game::Recording parsed;
@@ -366,7 +325,7 @@ TEST(ZqSimReplay, ARecordingOutOfStepIsRefusedAtTheFrameOfItsCheck) {
 
     // Out of step from the start: another seed is caught at frame 0, after its line.
     const std::string otherSeed =
-        writeTempFile("seed.rec", replaced(recorded.text, " seed 7\n", " seed 8\n"));
+        writeTempFile("seed.rec", withReplaced(recorded.text, " seed 7\n", " seed 8\n"));
     const ToolRun run = runSim({"--replay", otherSeed});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.rfind("zq-sim: " + otherSeed + ": out of step at frame 0 (recorded ", 0), 0u)
