@@ -62,8 +62,9 @@ int replayStopFrame(const char* tool, const RunOptions& options, const game::Rec
 
 // After a replay stopped before the recording's last frame: unless the frame it stopped at had a
 // check, runs the rules on from there, without showing anything, to the next check of the
-// recording, so the frames shown are known to be in step. False, with the mismatch, when that check does not match. The game and the
-// state are copies: the caller's replay stays where it stopped.
+// recording, so the frames shown are known to be in step. False, with the mismatch, when that
+// check does not match. The game and the state are copies: the caller's replay stays where it
+// stopped.
 bool confirmToNextCheck(const game::Recording& recording, game::Game game, game::ReplayState state,
                         game::ReplayMismatch& mismatch);
 
