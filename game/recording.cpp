@@ -2,7 +2,6 @@
 
 #include "platform/keys.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace game {
@@ -16,92 +15,47 @@ constexpr unsigned char KEYS_THE_RULES_READ[] = {
     VKEY_RIGHT, VKEY_DOWN, VKEY_CONTROL, VKEY_SPACE, VKEY_NUMPAD1, VKEY_NUMPAD2, VKEY_NUMPAD3,
 };
 
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
-        const std::size_t start = at;
-        while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') ++at;
-        if (at > start) fields.push_back(line.substr(start, at - start));
-    }
-    return fields;
-}
-
-// Digits in the base, up to the limit; false for anything else, an empty text among it.
-bool parseNumber(std::string_view text, unsigned base, std::uint64_t limit, std::uint64_t& value) {
-    if (text.empty()) return false;
-    std::uint64_t result = 0;
-    for (char c : text) {
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return false;
-        if (result > (limit - digit) / base) return false;
-        result = result * base + digit;
-    }
-    value = result;
-    return true;
-}
-
 bool isDecimal(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool parseFrame(std::string_view text, std::uint64_t lowest, std::uint64_t& frame,
-                std::string& error) {
-    if (!parseNumber(text, 10, MAX_RECORDING_FRAME, frame)) {
-        error =
-            "frame '" + std::string(text) + "' " +
-            (isDecimal(text) ? "is out of range (up to " + std::to_string(MAX_RECORDING_FRAME) + ")"
-                             : std::string("is not a decimal number"));
-        return false;
-    }
-    if (frame < lowest) {
-        error = "frame must be at least " + std::to_string(lowest);
-        return false;
-    }
-    return true;
-}
-
 bool parseChecksum(std::string_view text, std::uint64_t& checksum, std::string& error) {
-    if (text.size() != 16 || !parseNumber(text, 16, UINT64_MAX, checksum)) {
+    if (text.size() != 16 || !parseDigits(text, 16, UINT64_MAX, checksum)) {
         error = "checksum '" + std::string(text) + "' is not 16 hex digits";
         return false;
     }
     return true;
 }
 
+// A version the header names: a number this build knows, else a message that says which one the
+// file has (a huge number among them) and which one the build takes.
+bool parseVersion(std::string_view text, std::uint32_t known, const std::string& what,
+                  const std::string& reads, std::string& error) {
+    std::uint64_t version = 0;
+    if (parseDigits(text, 10, UINT32_MAX, version) && version == known) return true;
+    error = what + " " + std::string(text) + "; this build " + reads + " " + std::to_string(known);
+    return false;
+}
+
 bool parseHeader(std::string_view line, Recording& recording, std::string& error) {
-    const std::vector<std::string_view> fields = splitFields(line);
+    const std::vector<std::string_view> fields = splitLineFields(line);
     if (fields.empty() || fields[0] != RECORDING_FORMAT) {
         error =
             "not a Zomberquatix recording (it starts with '" + std::string(RECORDING_FORMAT) + "')";
         return false;
     }
-    std::uint64_t version = 0, rules = 0, seed = 0;
-    if (fields.size() != 6 || !parseNumber(fields[1], 10, UINT32_MAX, version) ||
-        fields[2] != "rules" || !parseNumber(fields[3], 10, UINT32_MAX, rules) ||
-        fields[4] != "seed") {
+    if (fields.size() != 6 || !isDecimal(fields[1]) || fields[2] != "rules" ||
+        !isDecimal(fields[3]) || fields[4] != "seed") {
         error = "expected '" + std::string(RECORDING_FORMAT) + " VERSION rules VERSION seed SEED'";
         return false;
     }
-    if (version != RECORDING_VERSION) {
-        error = "recording format version " + std::to_string(version) +
-                "; this build reads version " + std::to_string(RECORDING_VERSION);
+    if (!parseVersion(fields[1], RECORDING_VERSION, "recording format version", "reads version",
+                      error) ||
+        !parseVersion(fields[3], RULES_VERSION, "recorded with rules version",
+                      "plays rules version", error))
         return false;
-    }
-    if (rules != RULES_VERSION) {
-        error = "recorded with rules version " + std::to_string(rules) +
-                "; this build plays rules version " + std::to_string(RULES_VERSION);
-        return false;
-    }
-    if (!parseNumber(fields[5], 10, UINT32_MAX, seed)) {
+    std::uint64_t seed = 0;
+    if (!parseDigits(fields[5], 10, UINT32_MAX, seed)) {
         error = "seed '" + std::string(fields[5]) + "' is not a number from 0 to 4294967295";
         return false;
     }
@@ -109,69 +63,77 @@ bool parseHeader(std::string_view line, Recording& recording, std::string& error
     return true;
 }
 
-bool parseKey(std::string_view text, std::uint64_t& key) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return parseNumber(text.substr(2), 16, 255, key);
-    return parseNumber(text, 10, 255, key);
+std::string outOfOrder(std::uint64_t frame, std::uint64_t after) {
+    return "frame " + std::to_string(frame) + " comes after frame " + std::to_string(after) +
+           ": lines go in frame order";
+}
+
+// A check or end line. A check is taken after its frame's step, so it follows that frame's key
+// events; only the end line may repeat the frame of the last check.
+bool parseCheckLine(const std::vector<std::string_view>& fields, Recording& recording,
+                    std::string& error) {
+    const bool end = fields[0] == "end";
+    if (fields.size() != 3) {
+        error = "expected '" + std::string(fields[0]) + " FRAME CHECKSUM'";
+        return false;
+    }
+    std::uint64_t frame = 0, checksum = 0;
+    if (!parseFrameField(fields[1], 0, MAX_RECORDING_FRAME, frame, error) ||
+        !parseChecksum(fields[2], checksum, error))
+        return false;
+    const std::uint64_t lastEvent = recording.events.empty() ? 0 : recording.events.back().frame;
+    if (frame < lastEvent) {
+        error = outOfOrder(frame, lastEvent);
+        return false;
+    }
+    if (!recording.checks.empty()) {
+        const std::uint64_t lastCheck = recording.checks.back().frame;
+        if (frame < lastCheck) {
+            error = outOfOrder(frame, lastCheck);
+            return false;
+        }
+        if (frame == lastCheck && !end) {
+            error = "a second check of frame " + std::to_string(frame);
+            return false;
+        }
+    }
+    recording.checks.push_back({frame, checksum});
+    recording.lastFrame = frame;
+    recording.ended = end;
+    return true;
 }
 
 // One line after the header, kept in order with the lines before it.
 bool parseBodyLine(std::string_view line, Recording& recording, std::string& error) {
     if (!line.empty() && line[0] == '#') return true;
-    const std::vector<std::string_view> fields = splitFields(line);
+    const std::vector<std::string_view> fields = splitLineFields(line);
     if (fields.empty()) return true;
     if (recording.ended) {
         error = "nothing may follow the end line";
         return false;
     }
-    const std::uint64_t lastCheck = recording.checks.empty() ? 0 : recording.checks.back().frame;
-    const bool anyCheck = !recording.checks.empty();
-    if (fields[0] == "check" || fields[0] == "end") {
-        const bool end = fields[0] == "end";
-        if (fields.size() != 3) {
-            error = "expected '" + std::string(fields[0]) + " FRAME CHECKSUM'";
-            return false;
-        }
-        std::uint64_t frame = 0, checksum = 0;
-        if (!parseFrame(fields[1], 0, frame, error) || !parseChecksum(fields[2], checksum, error))
-            return false;
-        const std::uint64_t lastEvent =
-            recording.events.empty() ? 0 : recording.events.back().frame;
-        if ((anyCheck && frame < lastCheck) || frame < lastEvent ||
-            (anyCheck && frame == lastCheck && !end)) {
-            error = "frame " + std::to_string(frame) + " comes after frame " +
-                    std::to_string(std::max(lastCheck, lastEvent));
-            return false;
-        }
-        recording.checks.push_back({frame, checksum});
-        recording.lastFrame = frame;
-        recording.ended = end;
-        return true;
-    }
+    if (fields[0] == "check" || fields[0] == "end") return parseCheckLine(fields, recording, error);
     if (fields.size() != 3) {
         error = "expected FRAME KEY STATE, check FRAME CHECKSUM or end FRAME CHECKSUM";
         return false;
     }
-    std::uint64_t frame = 0, key = 0;
-    if (!parseFrame(fields[0], 1, frame, error)) return false;
-    if (!parseKey(fields[1], key)) {
-        error = "key '" + std::string(fields[1]) + "' is not a key code from 0 to 255";
+    KeyEvent event{};
+    if (!parseKeyEvent(fields[0], fields[1], fields[2], MAX_RECORDING_FRAME, event, error))
         return false;
-    }
-    if (fields[2] != "0" && fields[2] != "1") {
-        error = "state '" + std::string(fields[2]) + "' is neither 1 nor 0";
-        return false;
-    }
     const std::uint64_t lastEvent = recording.events.empty() ? 0 : recording.events.back().frame;
-    // A frame's events come before its check, which is taken after its step.
-    if (frame < lastEvent || (anyCheck && frame <= lastCheck)) {
-        error = "frame " + std::to_string(frame) + " comes after frame " +
-                std::to_string(std::max(lastCheck, lastEvent));
+    if (event.frame < lastEvent) {
+        error = outOfOrder(event.frame, lastEvent);
         return false;
     }
-    recording.events.push_back(
-        {frame, static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(fields[2] == "1")});
-    if (frame > recording.lastFrame) recording.lastFrame = frame;
+    // A frame's events come before its check, which is taken after its step.
+    if (!recording.checks.empty() && event.frame <= recording.checks.back().frame) {
+        error = "frame " + std::to_string(event.frame) + " comes after the check of frame " +
+                std::to_string(recording.checks.back().frame) +
+                ": a frame's key events go before its check";
+        return false;
+    }
+    recording.events.push_back(event);
+    if (event.frame > recording.lastFrame) recording.lastFrame = event.frame;
     return true;
 }
 
@@ -213,7 +175,7 @@ bool parseRecording(std::string_view text, Recording& recording, std::size_t& er
             return false;
         }
         if (line.find('\0') != std::string_view::npos) {
-            error = "a NUL byte";
+            error = "contains a NUL byte";
             return false;
         }
         const bool ok = lineNumber == 1 ? parseHeader(line, recording, error)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/key_events.h"
 
 namespace game {
 
@@ -22,14 +23,6 @@ constexpr std::uint64_t CHECK_INTERVAL = 60;
 constexpr std::uint64_t MAX_RECORDING_FRAME = 0xFFFFFFFFull;
 // The longest line a recording may have; its own lines are far shorter.
 constexpr std::size_t MAX_RECORDING_LINE = 200;
-
-struct KeyEvent {
-    std::uint64_t frame; // the frame whose input it changes, 1 or more
-    std::uint8_t key;    // a virtual-key code
-    std::uint8_t state;  // 1 down, 0 up
-
-    bool operator==(const KeyEvent&) const = default;
-};
 
 struct CheckPoint {
     std::uint64_t frame; // after this frame's step (0: right after the start-up reset)

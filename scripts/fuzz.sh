@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
-# Builds the module fuzzer with clang (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer)
-# in its own build directory, runs it over the committed seed corpus, then fuzzes for a short
-# while. Exits non-zero on any crash, leak or sanitizer report.
+# Builds the fuzzers with clang (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer) in
+# their own build directory, runs each over its committed seed corpus, then fuzzes each for a
+# share of a short while: the module loader and replay, and the recording reader and replay.
+# Exits non-zero on any crash, leak or sanitizer report.
 #   ZQ_FUZZ_BUILD_DIR  build directory (default: build-fuzz in the source tree)
-#   ZQ_FUZZ_SECONDS    length of the fuzzing run (default: 60)
+#   ZQ_FUZZ_SECONDS    length of the fuzzing, both targets together (default: 60)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${ZQ_FUZZ_SECONDS:-60}
+# Modules are the larger inputs with the deeper code: they get two thirds of the time.
+module_seconds=$(( (seconds * 2 + 2) / 3 ))
+recording_seconds=$(( seconds - module_seconds > 0 ? seconds - module_seconds : 1 ))
 
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-ninja -C "$build" module_fuzz
+ninja -C "$build" module_fuzz recording_fuzz
 
-echo "fuzz: replaying the seed corpus"
+echo "fuzz: replaying the seed corpora"
 "$build/module_fuzz" -runs=0 -rss_limit_mb=2048 "$root/fuzz/corpus"
+"$build/recording_fuzz" -runs=0 -rss_limit_mb=2048 "$root/fuzz/recording_corpus"
 
-# New inputs go to a scratch corpus, so the committed one stays as it is.
+# New inputs go to scratch corpora, so the committed ones stay as they are.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-echo "fuzz: fuzzing for $seconds seconds"
-"$build/module_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
-    -print_final_stats=1 -artifact_prefix="$build/" "$scratch" "$root/fuzz/corpus"
+mkdir "$scratch/module" "$scratch/recording"
+echo "fuzz: fuzzing modules for $module_seconds seconds"
+"$build/module_fuzz" -max_total_time="$module_seconds" -timeout=20 -rss_limit_mb=2048 \
+    -max_len=16384 -print_final_stats=1 -artifact_prefix="$build/module-" "$scratch/module" \
+    "$root/fuzz/corpus"
+echo "fuzz: fuzzing recordings for $recording_seconds seconds"
+"$build/recording_fuzz" -max_total_time="$recording_seconds" -timeout=20 -rss_limit_mb=2048 \
+    -max_len=4096 -dict="$root/fuzz/recording.dict" -print_final_stats=1 \
+    -artifact_prefix="$build/recording-" "$scratch/recording" "$root/fuzz/recording_corpus"
 echo "fuzz: no crash"

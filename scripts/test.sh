@@ -6,7 +6,8 @@
 #   Windows executable under Wine;
 #   the browser build in headless Chromium, played and listened to;
 #   the Debian package made from the Release build, unpacked, validated and its game started;
-#   the module loader's fuzzer over its seed corpus and a short run.
+#   the fuzzers of the module loader and the recording reader over their seed corpora and a
+#   short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows web-tests

@@ -1,7 +1,10 @@
 // Runs the zq-sim executable and checks its output, its determinism and its refusals.
+#include "game/recording.h"
 #include "tests/support/files.h"
+#include "tests/support/recorded_run.h"
 #include "tests/support/tool_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,7 +16,10 @@
 
 namespace {
 
+using test_files::RecordedRun;
+using test_files::recordRun;
 using test_files::ToolRun;
+using test_files::withReplaced;
 
 // A path in the temporary folder that no other test process uses, since ctest may run the tests
 // side by side.
@@ -163,6 +169,12 @@ const BadArguments BAD_ARGUMENTS[] = {
     {"FramesNotANumber", {"--seed", "1", "--frames", "many"}},
     {"UnknownOption", {"--seed", "1", "--frames", "3", "--fast"}},
     {"StrayValue", {"--seed", "1", "--frames", "3", "extra"}},
+    {"ReplayWithoutValue", {"--replay"}},
+    {"ReplayTwice", {"--replay", "a.rec", "--replay", "b.rec"}},
+    {"ReplayWithSeed", {"--replay", "a.rec", "--seed", "1"}},
+    {"ReplayWithKeys", {"--keys", "a.keys", "--replay", "a.rec", "--frames", "3"}},
+    {"ReplayWithOut", {"--replay", "a.rec", "--out", "a.png"}},
+    {"ReplayFramesNotANumber", {"--replay", "a.rec", "--frames", "all"}},
 };
 
 TEST(ZqSimKeyFile, AFileThatCannotBeReadIsRefusedWithTheReasonAndExitsWithOne) {
@@ -227,6 +239,170 @@ TEST(ZqSimTest, AcceptsTheKeyFileForms) {
     ASSERT_EQ(decimalRun.exitCode, 0) << decimalRun.err;
     EXPECT_EQ(hexRun.out, decimalRun.out);
     EXPECT_NE(hexRun.out.find(R"({"frame":1,"running":1,"onePlayer":1,)"), std::string::npos);
+}
+
+// The first `count` lines of the text.
+std::string firstLines(const std::string& text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < count && end != std::string::npos; ++i) {
+        end = text.find('\n', end);
+        if (end != std::string::npos) ++end;
+    }
+    return text.substr(0, end);
+}
+
+TEST(ZqSimReplay, PrintsTheLinesOfTheRunItRecorded) {
+    const std::string keys = writeTempFile("game_keys", GAME_KEYS);
+    const RecordedRun recorded = recordRun(7, GAME_KEYS, 700);
+    const std::string recording = writeTempFile("game.rec", recorded.text);
+    const ToolRun live = runSim({"--seed", "7", "--frames", "700", "--keys", keys});
+    ASSERT_EQ(live.exitCode, 0) << live.err;
+
+    // To its last frame, or stopped at one before it (at a check, between checks, at frame 0),
+    // options in any order.
+    const std::pair<std::vector<std::string>, std::size_t> cases[] = {
+        {{"--replay", recording}, 701},
+        {{"--frames", "700", "--replay", recording}, 701},
+        {{"--replay", recording, "--frames", "130"}, 131},
+        {{"--replay", recording, "--frames", "120"}, 121},
+        {{"--frames", "0", "--replay", recording}, 1},
+    };
+    for (const auto& [arguments, lineCount] : cases) {
+        SCOPED_TRACE(arguments[1] + " " + arguments[0]);
+        const ToolRun replay = runSim(arguments);
+        EXPECT_EQ(replay.exitCode, 0) << replay.err;
+        EXPECT_EQ(replay.err, "");
+        EXPECT_EQ(lines(replay.out).size(), lineCount);
+        EXPECT_EQ(replay.out, firstLines(live.out, lineCount));
+    }
+}
+
+TEST(ZqSimReplay, ARecordingOutOfStepIsRefusedAtTheFrameOfItsCheck) {
+    const RecordedRun recorded = recordRun(7, GAME_KEYS, 700);
+    // The right arrow let go a frame early: the ship stops 3 short, seen by the check of 120.
+    const std::string moved = withReplaced(recorded.text, "90 0x27 0\n", "89 0x27 0\n");
+    const std::string recording = writeTempFile("moved.rec", moved);
+    // What the game has at that check, as the rules' own replay finds it.
+    game::Recording parsed;
+    std::size_t errorLine = 0;
+    std::string error;
+    ASSERT_TRUE(game::parseRecording(moved, parsed, errorLine, error)) << error;
+    game::Game game;
+    game::ReplayState state;
+    game::ReplayMismatch mismatch;
+    game::Picture picture;
+    ASSERT_TRUE(game::startReplay(parsed, game, state, mismatch));
+    while (game::replayFrame(parsed, game, state, picture, mismatch)) ASSERT_LT(state.frame, 120u);
+    ASSERT_EQ(mismatch.frame, 120u);
+    const std::string outOfStep = "zq-sim: " + recording + ": out of step at frame 120 (recorded " +
+                                  game::checksumText(game::checksum(recorded.games[120])) +
+                                  ", the game has " + game::checksumText(mismatch.actual) + ")\n";
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::size_t lineCount;
+    };
+    const Case cases[] = {
+        // The lines up to the frame out of step, its own the last.
+        {{"--replay", recording}, 1, 121},
+        // Stopped before that check, the run goes on to it unseen: the frames since the check
+        // before are not known to be in step.
+        {{"--replay", recording, "--frames", "100"}, 1, 101},
+        {{"--replay", recording, "--frames", "88"}, 1, 89},
+        {{"--replay", recording, "--frames", "61"}, 1, 62},
+        // Stopped at the check before, or before it, every frame shown is known to be in step.
+        {{"--replay", recording, "--frames", "60"}, 0, 61},
+        {{"--replay", recording, "--frames", "59"}, 0, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const ToolRun run = runSim(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.exitCode == 0 ? "" : outOfStep);
+        EXPECT_EQ(lines(run.out).size(), c.lineCount);
+    }
+
+    // Out of step from the start: another seed is caught at frame 0, after its line.
+    const std::string otherSeed =
+        writeTempFile("seed.rec", withReplaced(recorded.text, " seed 7\n", " seed 8\n"));
+    const ToolRun run = runSim({"--replay", otherSeed});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("zq-sim: " + otherSeed + ": out of step at frame 0 (recorded ", 0), 0u)
+        << run.err;
+    EXPECT_EQ(lines(run.out).size(), 1u);
+}
+
+TEST(ZqSimReplay, ARecordingCutShortPlaysToItsLastLine) {
+    const RecordedRun recorded = recordRun(7, GAME_KEYS, 700);
+    const std::size_t at = recorded.text.find("121 0x1B 0\n");
+    ASSERT_NE(at, std::string::npos);
+    // Escape pressed on frame 120 and its check are the last lines left: the run ends there.
+    const std::string cut = recorded.text.substr(0, at);
+    const std::string recording = writeTempFile("cut.rec", cut);
+    const ToolRun run = runSim({"--replay", recording});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> output = lines(run.out);
+    ASSERT_EQ(output.size(), 121u);
+    EXPECT_NE(output[120].find(R"({"frame":120,"running":0,)"), std::string::npos);
+
+    const ToolRun past = runSim({"--replay", recording, "--frames", "121"});
+    EXPECT_EQ(past.exitCode, 2);
+    EXPECT_EQ(past.out, "");
+    EXPECT_EQ(past.err, "zq-sim: --frames 121 is past the end of " + recording +
+                            ", which ends at frame 120\n");
+}
+
+TEST(ZqSimReplay, AFileThatIsNotARecordingIsRefusedWithItsLine) {
+    struct Case {
+        const char* name;
+        std::string content;
+        int exitCode;
+        const char* where; // after the file's name
+    };
+    const Case cases[] = {
+        {"a key file", GAME_KEYS, 2, ":1: not a Zomberquatix recording"},
+        {"another version", "zomberquatix-recording 2 rules 1 seed 1\n", 2,
+         ":1: recording format version 2"},
+        {"a bad key", "zomberquatix-recording 1 rules 1 seed 1\n\n1 0x70 1\n2 F1 0\n", 2,
+         ":4: key 'F1'"},
+        {"unprintable bytes", "zomberquatix-recording 1 rules 1 seed 1\n1 \x01 1\n", 2,
+         ":2: key '\\x01'"},
+        {"an empty file", "", 2, ":1: an empty file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string recording = writeTempFile("bad.rec", c.content);
+        const ToolRun run = runSim({"--replay", recording, "--frames", "3"});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("zq-sim: " + recording + c.where, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    for (const char* path : {"/", "/nonexistent/run.rec"}) {
+        const ToolRun run = runSim({"--replay", path});
+        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind(std::string("zq-sim: cannot read ") + path + ": ", 0), 0u)
+            << run.err;
+    }
+}
+
+TEST(ZqSimReplay, ReplayAndSeedOrKeysAreRefusedTogetherInWords) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--replay", "a.rec", "--seed", "1"},
+         "zq-sim: --replay and --seed cannot be used together: the recording has its seed\n"},
+        {{"--keys", "a.keys", "--replay", "a.rec"},
+         "zq-sim: --replay and --keys cannot be used together: the recording has its keys\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const ToolRun run = runSim(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, message);
+    }
+    const ToolRun help = runSim({"--help"});
+    EXPECT_NE(help.out.find("\n  or:  zq-sim --replay FILE [--frames N]\n"), std::string::npos);
+    EXPECT_NE(help.out.find("\n  --replay FILE\n"), std::string::npos);
 }
 
 } // namespace

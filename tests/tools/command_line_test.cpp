@@ -163,6 +163,7 @@ TEST_F(ToolCommandLine, OptionsAndOperandsComeInAnyOrderAndDoubleDashEndsTheOpti
         {"zq-icon -- missing.txt icon", 1, "zq-icon: cannot read missing.txt"},
         {"zq-sim --frames 0 --seed 1 --", 0, "{\"frame\":0,"},
         {"zq-sim --seed 1 -- --frames 0", 2, "unknown argument '--frames'"},
+        {"zq-sim --frames 0 --replay missing.rec --", 1, "zq-sim: cannot read missing.rec"},
         {"zq-shot --seed 1 --frames 1 --out shot.png --keys missing.keys --", 1,
          "zq-shot: cannot read missing.keys"},
         // An argument that looks like an option and is none is still refused.

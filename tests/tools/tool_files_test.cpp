@@ -204,7 +204,10 @@ TEST_F(ToolFilesTest, LostOutputIsAFailureSaidInOneLine) {
         "zq-sim --seed 1 --frames 1 > /dev/full",
         "zq-sim --seed 1 --frames 0 > /dev/full",
         "zq-sim --help > /dev/full",
+        "zq-sim --replay run.rec > /dev/full",
+        "zq-sim --replay run.rec --frames 0 > /dev/full",
     };
+    write("run.rec", "zomberquatix-recording 1 rules 1 seed 1\n3 0x70 1\n");
     for (const char* command : commands) {
         SCOPED_TRACE(command);
         const bool opensTheDevice = std::string(command).find(" full") != std::string::npos;
@@ -251,6 +254,8 @@ TEST_F(ToolFilesTest, InputIsReadUpToWhatSuchAFileCanHold) {
          "in.txt is larger than the 1048576 bytes a font source may have"},
         {"key file", 16u << 20, "in.keys", "zq-sim --seed 1 --frames 1 --keys in.keys", 0,
          "in.keys is larger than the 16777216 bytes a key file may have"},
+        {"recording", 64u << 20, "in.rec", "zq-sim --replay in.rec", 2,
+         "in.rec is larger than the 67108864 bytes a recording may have"},
         {"module", 5194082, "in.qx", "zq-module info in.qx", 1,
          "in.qx is larger than the 5194082 bytes a module may have"},
     };

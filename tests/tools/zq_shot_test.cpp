@@ -1,11 +1,13 @@
 // zq-shot: the game run as zq-sim runs it, drawn offscreen and written as a PNG. The pictures are
 // checked where the camera puts things, and the balls where zq-sim says they are.
 #include "tests/render/projection.h"
+#include "tests/support/recorded_run.h"
 #include "tests/support/tool_run.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -233,6 +235,90 @@ TEST(ZqShot, RefusesBadCommandLinesAndFiles) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(
         help.out.rfind("Usage: zq-shot --seed S --frames N [--keys FILE] --out FILE.png\n", 0), 0u);
+}
+
+// Player 1 starts, steers right and fires while the balls fall in: a frame with ships, balls
+// and shots to draw.
+const char* const REPLAYED_KEYS = "1 0x70 1\n2 0x70 0\n10 0x27 1\n60 0x27 0\n100 0x58 1\n";
+
+TEST(ZqShotReplay, DrawsTheSamePixelsAsTheSeedAndKeysItRecorded) {
+    const std::string keys = writeKeys("replayed.keys", REPLAYED_KEYS);
+    const test_files::RecordedRun recorded = test_files::recordRun(5, REPLAYED_KEYS, 150);
+    const std::string recording = writeKeys("replayed.rec", recorded.text);
+    // A frame between checks, a frame with a check, and the last frame by default.
+    const std::pair<std::string, std::string> cases[] = {
+        {"--seed 5 --frames 130 --keys '" + keys + "'",
+         "--replay '" + recording + "' --frames 130"},
+        {"--keys '" + keys + "' --frames 120 --seed 5",
+         "--frames 120 --replay '" + recording + "'"},
+        {"--seed 5 --frames 150 --keys '" + keys + "'", "--replay '" + recording + "'"},
+    };
+    for (const auto& [live, replay] : cases) {
+        SCOPED_TRACE(replay);
+        const Picture fromKeys = shoot(live);
+        const Picture replayed = shoot(replay);
+        ASSERT_EQ(replayed.rgb.size(), static_cast<std::size_t>(800 * 600 * 3));
+        EXPECT_TRUE(replayed.rgb == fromKeys.rgb);
+    }
+    // Not a picture that every run draws alike: another seed's differs.
+    EXPECT_FALSE(shoot("--seed 6 --frames 130 --keys '" + keys + "'").rgb ==
+                 shoot("--replay '" + recording + "' --frames 130").rgb);
+    std::remove(keys.c_str());
+    std::remove(recording.c_str());
+}
+
+TEST(ZqShotReplay, RefusesRecordingsOutOfStepOrWithoutTheFrame) {
+    const test_files::RecordedRun recorded = test_files::recordRun(5, REPLAYED_KEYS, 150);
+    // Right let go a frame early: out of step at the check of frame 60.
+    const std::string moved = writeKeys(
+        "moved.rec", test_files::withReplaced(recorded.text, "60 0x27 0\n", "59 0x27 0\n"));
+    const std::string recording = writeKeys("whole.rec", recorded.text);
+    const std::string reset = writeKeys(
+        "reset.rec", "zomberquatix-recording 1 rules 1 seed 5\n# nothing but the reset game\n");
+    const std::string bad =
+        writeKeys("bad.rec", "zomberquatix-recording 1 rules 1 seed 5\n0 1 1\n");
+    const std::string out = tempPath("never.png");
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--replay '" + moved + "' --frames 150", 1,
+         "zq-shot: " + moved + ": out of step at frame 60 (recorded "},
+        // Frame 59 comes before the check that finds it out of step: it is refused all the same.
+        {"--replay '" + moved + "' --frames 59", 1,
+         "zq-shot: " + moved + ": out of step at frame 60"},
+        {"--replay '" + recording + "' --frames 151", 2,
+         "zq-shot: --frames 151 is past the end of " + recording + ", which ends at frame 150\n"},
+        {"--replay '" + reset + "'", 2,
+         "zq-shot: " + reset + " ends at frame 0: it has no frame to draw\n"},
+        {"--replay '" + bad + "'", 2, "zq-shot: " + bad + ":2: frame must be at least 1\n"},
+        {"--replay /no/such.rec", 1, "zq-shot: cannot read /no/such.rec: No such file"},
+        {"--replay '" + recording + "' --seed 5", 2,
+         "zq-shot: --replay and --seed cannot be used together"},
+    };
+    for (const Case& c : cases) {
+        ToolRun result = run(ZQ_SHOT, c.arguments + " --out '" + out + "'");
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.err;
+        EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << c.arguments << "\n" << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(std::ifstream(out).good()) << c.arguments;
+    }
+
+    // The picture is never written over the recording it comes from.
+    const std::string before = test_files::readFile(recording);
+    ToolRun over =
+        run(ZQ_SHOT, "--replay '" + recording + "' --frames 1 --out '" + recording + "'");
+    EXPECT_EQ(over.exitCode, 1);
+    EXPECT_NE(over.err.find("refusing to write"), std::string::npos) << over.err;
+    EXPECT_EQ(test_files::readFile(recording), before);
+
+    ToolRun help = run(ZQ_SHOT, "--help");
+    EXPECT_NE(help.out.find("\n  or:  zq-shot --replay FILE [--frames N] --out FILE.png\n"),
+              std::string::npos);
+    for (const std::string& path : {moved, recording, reset, bad}) std::remove(path.c_str());
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace tools {
@@ -15,27 +14,11 @@ namespace {
 
 // Even a key file that presses a key on every frame of an hour's run stays far below this.
 constexpr std::size_t KEY_FILE_LIMIT = 16u << 20;
-
-bool parseKeyCode(std::string_view text, std::uint64_t& value) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return parseUnsigned(text.substr(2), 16, 255, value);
-    return parseUnsigned(text, 10, 255, value);
-}
+// A recording of a day's play, keys changing several times a second, stays far below this.
+constexpr std::size_t RECORDING_FILE_LIMIT = 64u << 20;
 
 void complain(const char* tool, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", tool, printable(message).c_str());
-}
-
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && std::strchr(" \t\r", line[at])) ++at;
-        const std::size_t start = at;
-        while (at < line.size() && !std::strchr(" \t\r", line[at])) ++at;
-        if (at > start) fields.push_back(line.substr(start, at - start));
-    }
-    return fields;
 }
 
 } // namespace
@@ -48,6 +31,14 @@ const char* const KEYS_OPTION_USAGE =
     "                until changed. Blank lines and lines starting with # are\n"
     "                ignored.\n";
 
+const char* const REPLAY_OPTION_USAGE =
+    "  --replay FILE\n"
+    "                a recording to play back, which gives the seed and the\n"
+    "                key events of a run in place of --seed and --keys, with\n"
+    "                a check line of the game's checksum every 60 frames\n"
+    "                (docs/recording-format.md). Every check is compared; the\n"
+    "                first that does not match stops the run with an error.\n";
+
 bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,
                        RunOptions& options) {
     auto fail = [tool](const std::string& message) {
@@ -56,8 +47,11 @@ bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,
     };
     bool haveSeed = false;
     bool haveFrames = false;
-    const OptionRule rules[] = {
-        {"--seed", true}, {"--frames", true}, {"--keys", true}, {"--out", true}};
+    const OptionRule rules[] = {{"--seed", true},
+                                {"--frames", true},
+                                {"--keys", true},
+                                {"--replay", true},
+                                {"--out", true}};
     const CommandLine line = splitCommandLine(argc, argv, rules);
     for (const GivenOption& option : line.options) {
         const std::string_view argument = option.name;
@@ -86,6 +80,9 @@ bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,
         } else if (argument == "--keys") {
             if (options.keysPath) return fail("--keys given twice");
             options.keysPath = option.value;
+        } else if (argument == "--replay") {
+            if (options.replayPath) return fail("--replay given twice");
+            options.replayPath = option.value;
         } else {
             if (options.outPath) return fail("--out given twice");
             if (value.empty()) return fail("--out needs a file name");
@@ -95,46 +92,32 @@ bool parseRunArguments(const char* tool, int argc, char** argv, bool withOutput,
     // These tools take no operands: a word on its own is a mistyped option or a stray value.
     if (!line.operands.empty())
         return fail("unknown argument '" + std::string(line.operands[0]) + "' (see --help)");
-    if (!haveSeed) return fail("--seed is required (see --help)");
-    if (!haveFrames) return fail("--frames is required (see --help)");
+    // A recording names its own seed and keys, and its own last frame.
+    if (options.replayPath && haveSeed)
+        return fail("--replay and --seed cannot be used together: the recording has its seed");
+    if (options.replayPath && options.keysPath)
+        return fail("--replay and --keys cannot be used together: the recording has its keys");
+    if (!haveSeed && !options.replayPath) return fail("--seed is required (see --help)");
+    if (!haveFrames && !options.replayPath) return fail("--frames is required (see --help)");
+    options.framesGiven = haveFrames;
     if (withOutput && !options.outPath) return fail("--out is required (see --help)");
     return true;
 }
 
 bool parseKeyLine(std::string_view line, std::vector<KeyEvent>& events, std::string& reason) {
     if (!line.empty() && line[0] == '#') return true;
-    const std::vector<std::string_view> fields = splitFields(line);
+    const std::vector<std::string_view> fields = game::splitLineFields(line);
     if (fields.empty()) return true;
     if (fields.size() != 3) {
         reason = "expected FRAME KEY STATE, found " + std::to_string(fields.size()) + " field" +
                  (fields.size() == 1 ? "" : "s");
         return false;
     }
-    std::uint64_t frame, key, state;
-    if (!parseUnsigned(fields[0], 10, UINT64_MAX, frame)) {
-        bool digits = fields[0].find_first_not_of("0123456789") == std::string_view::npos;
-        reason =
-            "frame '" + std::string(fields[0]) + "' " +
-            (digits ? "is out of range (1 to 18446744073709551615)" : "is not a decimal number");
+    // A key file may name any frame: events after the run's last frame are never reached.
+    KeyEvent event{};
+    if (!game::parseKeyEvent(fields[0], fields[1], fields[2], UINT64_MAX, event, reason))
         return false;
-    }
-    if (frame < 1) {
-        reason = "frame must be at least 1";
-        return false;
-    }
-    if (!parseKeyCode(fields[1], key)) {
-        reason = "key '" + std::string(fields[1]) + "' is not a key code from 0 to 255";
-        return false;
-    }
-    if (fields[2] == "1")
-        state = 1;
-    else if (fields[2] == "0")
-        state = 0;
-    else {
-        reason = "state '" + std::string(fields[2]) + "' is neither 1 nor 0";
-        return false;
-    }
-    events.push_back({frame, static_cast<unsigned char>(key), static_cast<unsigned char>(state)});
+    events.push_back(event);
     return true;
 }
 
@@ -169,6 +152,53 @@ int readKeyFile(const char* tool, const char* path, std::vector<KeyEvent>& event
     std::stable_sort(events.begin(), events.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
     return ok ? 0 : 2;
+}
+
+int readRecordingFile(const char* tool, const char* path, game::Recording& recording) {
+    std::string text;
+    std::string why;
+    if (!readFile(path, RECORDING_FILE_LIMIT, "a recording", text, why)) {
+        complain(tool, why);
+        return 1;
+    }
+    std::size_t errorLine = 0;
+    std::string error;
+    if (!game::parseRecording(text, recording, errorLine, error)) {
+        complain(tool, std::string(path) + ":" + std::to_string(errorLine) + ": " + error);
+        return 2;
+    }
+    return 0;
+}
+
+int replayStopFrame(const char* tool, const RunOptions& options, const game::Recording& recording,
+                    std::uint64_t& stopFrame) {
+    stopFrame = options.framesGiven ? options.frames : recording.lastFrame;
+    if (stopFrame <= recording.lastFrame) return 0;
+    complain(tool, "--frames " + std::to_string(stopFrame) + " is past the end of " +
+                       options.replayPath + ", which ends at frame " +
+                       std::to_string(recording.lastFrame));
+    return 2;
+}
+
+bool confirmToNextCheck(const game::Recording& recording, game::Game game, game::ReplayState state,
+                        game::ReplayMismatch& mismatch) {
+    // A frame with a check of its own is known to be in step already.
+    if (state.nextCheck > 0 && recording.checks[state.nextCheck - 1].frame == state.frame)
+        return true;
+    game::Picture picture;
+    // The checks of frames run so far are done: the next one is of a later frame.
+    while (state.nextCheck < recording.checks.size()) {
+        const std::size_t checksBefore = state.nextCheck;
+        if (!game::replayFrame(recording, game, state, picture, mismatch)) return false;
+        if (state.nextCheck > checksBefore) return true;
+    }
+    return true;
+}
+
+void reportOutOfStep(const char* tool, const char* path, const game::ReplayMismatch& mismatch) {
+    complain(tool, std::string(path) + ": out of step at frame " + std::to_string(mismatch.frame) +
+                       " (recorded " + game::checksumText(mismatch.recorded) + ", the game has " +
+                       game::checksumText(mismatch.actual) + ")");
 }
 
 void applyKeyEvents(const std::vector<KeyEvent>& events, std::size_t& nextEvent,
