@@ -1,7 +1,7 @@
 #include "app/recorded_run.h"
 
 #include "app/shell.h"
-#include "app/song_file.h"
+#include "app/whole_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -39,12 +39,6 @@ bool parseJoinAddress(const std::string& text, std::string& host, std::uint16_t&
 // no program name) for anything else.
 bool parseProgramArguments(int argc, char** argv, ProgramOptions& options, std::string& error);
 
-// Reads a whole file of at most `limit` bytes (at most limit + 1 are read, so a device that never
-// ends cannot exhaust memory). False with `why` set (one line, naming the file and saying that it
-// is larger than any `what`) on failure.
-bool readWholeFile(const char* path, std::size_t limit, const char* what, std::string& bytes,
-                   std::string& why);
-
 // The song file's bytes as a module image: a module file as it is, song text compiled. False
 // with `why` set (one line: the file, and where the text goes wrong) when the file cannot be
 // read or its text does not compile; the caller then plays no music.
