@@ -116,7 +116,7 @@ class RecordingTest(unittest.TestCase):
         self.compare_with_shot(window, paused, "replay-paused")
 
         self.server.hold(window[0], "s")
-        stepped = self.wait_for_place(game, rf"frame {paused + 1} of \d+, paused")
+        stepped = self.wait_for_place(game, rf"frame ({paused + 1}) of \d+, paused")
         self.assertEqual(stepped, paused + 1)
         self.compare_with_shot(window, stepped, "replay-stepped")
 
@@ -126,7 +126,7 @@ class RecordingTest(unittest.TestCase):
         for _ in range(3):
             self.server.hold(window[0], "f")
             time.sleep(0.15)
-        self.wait_for_place(game, r"frame \d+ of \d+, at 8x")
+        self.wait_for_place(game, r"frame (\d+) of \d+, at 8x")
         deadline = time.monotonic() + 30
         while "the game goes on live" not in game.log() and time.monotonic() < deadline:
             time.sleep(0.2)
@@ -149,9 +149,14 @@ class RecordingTest(unittest.TestCase):
         # The paused window keeps drawing the same picture; give it a frame to show it.
         time.sleep(0.2)
         view = View(self.server.screenshot(name), window)
-        drawn = shot_image(self.recording, frame)
-        self.assertEqual(differing_pixels(view, drawn, range(0, 600)), 0,
-                         f"frame {frame} differs from zq-shot's")
+        # The window's context and zq-shot's offscreen one rasterise a few edges where surfaces
+        # meet differently (their depth buffers differ), so the frame is the one zq-shot draws
+        # when it is alike to a few hundred pixels and nearer than the frames beside it.
+        differing = {shown: differing_pixels(view, shot_image(self.recording, shown), range(600))
+                     for shown in (frame - 1, frame, frame + 1)}
+        self.assertLess(differing[frame], 1200, f"frame {frame} differs from zq-shot's")
+        self.assertLess(differing[frame], min(differing[frame - 1], differing[frame + 1]) * 0.6,
+                        f"the window shows another frame than {frame}: {differing}")
 
 
 if __name__ == "__main__":
