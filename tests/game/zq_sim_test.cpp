@@ -277,6 +277,15 @@ TEST(ZqSimReplay, PrintsTheLinesOfTheRunItRecorded) {
     }
 }
 
+// The two-player game the Linux game recorded, which the Windows and browser builds replay in
+// their own tiers: in step here too.
+TEST(ZqSimReplay, TheRecordedTwoPlayerGameIsInStep) {
+    const ToolRun replay =
+        runSim({"--replay", std::string(ZQ_SOURCE_DIR) + "/tests/e2e/recordings/two-players.zqr"});
+    EXPECT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(lines(replay.out).size(), 5122u);
+}
+
 TEST(ZqSimReplay, ARecordingOutOfStepIsRefusedAtTheFrameOfItsCheck) {
     const RecordedRun recorded = recordRun(7, GAME_KEYS, 700);
     // The right arrow let go a frame early: the ship stops 3 short, seen by the check of 120.
