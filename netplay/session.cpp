@@ -165,8 +165,9 @@ void goAlone(Session& session) {
 // the time since and half the round trip.
 bool runsAhead(const Session& session, std::uint64_t nowMs) {
     if (!session.remoteFrameKnown) return false;
-    const double travelled = static_cast<double>(nowMs - session.remoteFrameHeardMs) +
-                             (session.roundTripMs > 0 ? session.roundTripMs / 2.0 : 0.0);
+    const double travelled =
+        (static_cast<double>(nowMs) - static_cast<double>(session.remoteFrameHeardMs)) +
+        (session.roundTripMs > 0 ? session.roundTripMs / 2.0 : 0.0);
     const double remoteNow = session.remoteFrame + travelled / FRAME_MS;
     return static_cast<double>(session.frame) - remoteNow > 1.0;
 }
@@ -231,7 +232,8 @@ void sendPlayingMessages(Session& session, std::uint64_t nowMs, Outgoing& outgoi
         Message pong;
         pong.kind = MessageKind::Pong;
         pong.timestampMs = session.pongTimestamp;
-        pong.heldMs = static_cast<std::uint32_t>(nowMs - session.pingHeardMs);
+        pong.heldMs = static_cast<std::uint32_t>(
+            nowMs > session.pingHeardMs ? nowMs - session.pingHeardMs : 0);
         send(outgoing, pong);
     }
 }
@@ -318,7 +320,7 @@ FrameResult advanceFrame(Session& session, const unsigned char localKeys[256], s
     case Phase::Alone:
         break;
     case Phase::Playing:
-        if (session.goodbyeReceived || nowMs - session.lastHeardMs > SILENCE_LIMIT_MS) {
+        if (session.goodbyeReceived || nowMs > session.lastHeardMs + SILENCE_LIMIT_MS) {
             goAlone(session);
             result.status = FrameStatus::PeerGone;
             return result;
