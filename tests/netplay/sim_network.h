@@ -118,10 +118,13 @@ struct RandomPlayer {
     // Chances per frame, in thousandths, of a start key and of Esc.
     int startPerMille = 3;
     int endPerMille = 0;
+    // Off: the keys stay as the test sets them.
+    bool randomKeys = true;
 };
 
 inline void nextKeys(RandomPlayer& player) {
     using namespace platform;
+    if (!player.randomKeys) return;
     // Start and end keys are let go after a frame, so the game reads each press once or twice.
     player.keys[VKEY_F1] = player.keys[VKEY_F2] = player.keys[VKEY_ESCAPE] = 0;
     if (between(player.random, 0, 999) < player.startPerMille)
