@@ -69,4 +69,63 @@ TEST(NetworkPlay, LongRunOverABadNetworkConfirmsTheSameGamesOnBothSidesAndReplay
     EXPECT_GT(pair->host.gamesEnded, 3u);
 }
 
+// Steps the recorded keys straight through, with no session and no rollback.
+std::vector<std::uint64_t> straightRun(const std::string& text, std::size_t frames) {
+    game::Recording recording;
+    std::size_t errorLine = 0;
+    std::string error;
+    EXPECT_TRUE(game::parseRecording(text, recording, errorLine, error)) << error;
+    game::Game game;
+    game::seedRandom(game, recording.seed);
+    game::resetGame(game);
+    unsigned char keys[256] = {};
+    std::size_t next = 0;
+    std::vector<std::uint64_t> checksums;
+    for (std::uint64_t frame = 1; frame <= frames; ++frame) {
+        for (; next < recording.events.size() && recording.events[next].frame == frame; ++next)
+            keys[recording.events[next].key] = recording.events[next].state;
+        game::stepFrame(game, keys);
+        checksums.push_back(game::checksum(game));
+    }
+    return checksums;
+}
+
+TEST(NetworkPlay, RollingBackEveryFrameGivesTheGamesOfAStraightRunOverAWholeGame) {
+    const int forcedFrames[] = {2, 5, 8};
+    for (int forced : forcedFrames) {
+        SCOPED_TRACE(forced);
+        auto pair = std::make_unique<Pair>();
+        startPair(*pair, 77 + static_cast<std::uint32_t>(forced), {.forcedRollbackFrames = forced},
+                  {.forcedRollbackFrames = forced});
+        pair->toJoiner = makeLink(3, {.delayMs = 40, .jitterMs = 20, .loss = 0.05});
+        pair->toHost = makeLink(4, {.delayMs = 40, .jitterMs = 20, .loss = 0.05});
+        pair->host.record = true;
+        // A whole game: started, then played until both ships are lost.
+        runPair(*pair, 40000, [](const Pair& p) { return p.host.gamesEnded > 0; });
+        ASSERT_GT(pair->host.gamesEnded, 0u);
+        EXPECT_EQ(pair->host.desyncFrame + pair->joiner.desyncFrame, 0u);
+
+        const netplay::Session& host = *pair->host.session;
+        EXPECT_GE(host.framesRerun, static_cast<std::uint64_t>(forced) * (host.frame - 8));
+        const std::vector<std::uint64_t>& confirmed = pair->host.checksums;
+        EXPECT_EQ(straightRun(pair->host.recording, confirmed.size()), confirmed);
+        const std::size_t common = std::min(confirmed.size(), pair->joiner.checksums.size());
+        for (std::size_t i = 0; i < common; ++i)
+            ASSERT_EQ(confirmed[i], pair->joiner.checksums[i]) << "frame " << i + 1;
+    }
+}
+
+TEST(NetworkPlay, RollingBackEveryFrameFindsAFrameThatComesOutDifferent) {
+    auto pair = std::make_unique<Pair>();
+    startPair(*pair, 5, {.forcedRollbackFrames = 6});
+    runPair(*pair, 2000, [](const Pair& p) { return p.host.session->frame >= 100; });
+    netplay::Session& host = *pair->host.session;
+    // As if frame - 2 had come out otherwise the first time it was run.
+    const std::uint32_t changed = host.frame - 2;
+    host.saved[changed % netplay::SAVED_FRAMES].checksum ^= 1;
+    runPair(*pair, 10, [](const Pair& p) { return p.host.desyncFrame != 0; });
+    EXPECT_EQ(pair->host.desyncFrame, changed);
+    EXPECT_EQ(host.phase, netplay::Phase::Desynced);
+}
+
 } // namespace
