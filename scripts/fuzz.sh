@@ -24,3 +24,16 @@ echo "fuzz: fuzzing for $seconds seconds"
 "$build/module_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
     -print_final_stats=1 -artifact_prefix="$build/" "$scratch" "$root/fuzz/corpus"
 echo "fuzz: no crash"
+
+# The network datagram decoder: its own seed corpus (fuzz/packet_corpus, written by
+# make_packet_seeds) and a run of its own.
+#   ZQ_PACKET_FUZZ_SECONDS  length of that run (default: 30)
+ninja -C "$build" packet_fuzz
+echo "fuzz: replaying the datagram seed corpus"
+"$build/packet_fuzz" -runs=0 "$root/fuzz/packet_corpus"
+packet_scratch="$build/packet-scratch"
+rm -rf "$packet_scratch" && mkdir -p "$packet_scratch"
+echo "fuzz: fuzzing datagrams for ${ZQ_PACKET_FUZZ_SECONDS:-30} seconds"
+"$build/packet_fuzz" -max_total_time="${ZQ_PACKET_FUZZ_SECONDS:-30}" -timeout=20 -max_len=256 \
+    -print_final_stats=1 -artifact_prefix="$build/" "$packet_scratch" "$root/fuzz/packet_corpus"
+echo "fuzz: no crash in the datagram decoder"
