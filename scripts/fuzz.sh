@@ -35,5 +35,6 @@ packet_scratch="$build/packet-scratch"
 rm -rf "$packet_scratch" && mkdir -p "$packet_scratch"
 echo "fuzz: fuzzing datagrams for ${ZQ_PACKET_FUZZ_SECONDS:-30} seconds"
 "$build/packet_fuzz" -max_total_time="${ZQ_PACKET_FUZZ_SECONDS:-30}" -timeout=20 -max_len=256 \
-    -print_final_stats=1 -artifact_prefix="$build/packet-" "$packet_scratch" "$root/fuzz/packet_corpus"
+    -print_final_stats=1 -artifact_prefix="$build/packet-" "$packet_scratch" \
+    "$root/fuzz/packet_corpus"
 echo "fuzz: no crash in the datagram decoder"
