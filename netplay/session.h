@@ -223,8 +223,9 @@ inline int roundTripMs(const Session& session) {
 std::size_t takeConfirmedFrames(Session& session, ConfirmedFrame* frames, std::size_t capacity);
 
 // Goes back to the game saved after frame firstFrame - 1 and steps frames firstFrame to the
-// current one again with the best inputs known. firstFrame must be within the saved frames
-// (session.frame - MAX_PREDICTION_FRAMES + 1 or later, and 1 or more); returns false otherwise.
+// current one again with the best inputs known, drawing nothing. firstFrame must be 1 or more
+// and no earlier than session.frame - MAX_PREDICTION_FRAMES (the saved games reach no further);
+// returns false, changing nothing, otherwise.
 bool rollBackAndRerun(Session& session, std::uint32_t firstFrame);
 
 } // namespace netplay
