@@ -35,3 +35,17 @@ echo "fuzz: fuzzing recordings for $recording_seconds seconds"
     -max_len=4096 -dict="$root/fuzz/recording.dict" -print_final_stats=1 \
     -artifact_prefix="$build/recording-" "$scratch/recording" "$root/fuzz/recording_corpus"
 echo "fuzz: no crash"
+
+# The network datagram decoder: its own seed corpus (fuzz/packet_corpus, written by
+# make_packet_seeds) and a run of its own.
+#   ZQ_PACKET_FUZZ_SECONDS  length of that run (default: 30)
+ninja -C "$build" packet_fuzz
+echo "fuzz: replaying the datagram seed corpus"
+"$build/packet_fuzz" -runs=0 "$root/fuzz/packet_corpus"
+packet_scratch="$build/packet-scratch"
+rm -rf "$packet_scratch" && mkdir -p "$packet_scratch"
+echo "fuzz: fuzzing datagrams for ${ZQ_PACKET_FUZZ_SECONDS:-30} seconds"
+"$build/packet_fuzz" -max_total_time="${ZQ_PACKET_FUZZ_SECONDS:-30}" -timeout=20 -max_len=256 \
+    -print_final_stats=1 -artifact_prefix="$build/packet-" "$packet_scratch" \
+    "$root/fuzz/packet_corpus"
+echo "fuzz: no crash in the datagram decoder"

@@ -25,13 +25,17 @@ ALLOWED_FOLDERS = {
     # The mixer implements music's voice sink; the sound output and the music thread run it over
     # the platform interface.
     "audio": {"audio", "music", "platform", "assets"},
+    # Network play steps the rules; the datagrams and the clock are the caller's.
+    "netplay": {"netplay", "game"},
     # The shell and the frame driver sit above everything portable.
-    "app": {"app", "game", "render", "music", "songtext", "audio", "platform", "assets"},
+    "app": {"app", "game", "netplay", "render", "music", "songtext", "audio", "platform",
+            "assets"},
 }
 
 # Single headers a folder may include from a folder it may not otherwise reach.
 ALLOWED_HEADERS = {
     "game": {"platform/keys.h"},
+    "netplay": {"platform/keys.h"},
     # A frame's picture is the one game header the drawing reads; it names no game state.
     "render": {"game/picture.h", "game/limits.h"},
 }
@@ -57,11 +61,15 @@ SYSTEM_HEADER_PATTERNS = {
     "os": re.compile(r"^(windows\.h|unistd\.h|pthread\.h|SDL2?/.*|SDL.*\.h|EGL/.*|emscripten.*)$"),
     "threads": re.compile(r"^(thread|mutex|condition_variable|atomic|future|semaphore|barrier)$"),
     "opengl": re.compile(r"^(GL/.*|GLES.*/.*|OpenGL/.*)$"),
+    "sockets": re.compile(r"^(sys/socket\.h|netinet/.*|arpa/.*|netdb\.h|winsock2?\.h|ws2tcpip\.h)$"),
+    "clock": re.compile(r"^(chrono|ctime|time\.h|sys/time\.h)$"),
 }
 FORBIDDEN_SYSTEM = {
-    "game": {"os", "threads", "opengl"},
-    "music": {"os", "threads", "opengl"},
-    "songtext": {"os", "threads", "opengl"},
+    "game": {"os", "threads", "opengl", "sockets"},
+    "music": {"os", "threads", "opengl", "sockets"},
+    "songtext": {"os", "threads", "opengl", "sockets"},
+    # The session is driven by the caller's time and datagrams: it reads no clock of its own.
+    "netplay": {"os", "threads", "opengl", "sockets", "clock"},
     "app": {"opengl"},
     "audio": {"opengl"},
 }

@@ -54,6 +54,18 @@ class LayerCheckTest(unittest.TestCase):
             ("game/game.cpp", "#include <SDL2/SDL.h>", "os"),
             ("music/module.cpp", "#include <unistd.h>", "os"),
             ("app/frame.cpp", "#include <GL/gl.h>", "opengl"),
+            # Network play is pure: the rules below it, the shell alone above it.
+            ("netplay/session.cpp", '#include "app/shell.h"', "netplay -> app"),
+            ("netplay/session.cpp", '#include "render/frame.h"', "netplay -> render"),
+            ("netplay/session.h", '#include "platform/platform.h"', "netplay -> platform"),
+            ("game/game.cpp", '#include "netplay/session.h"', "game -> netplay"),
+            ("render/frame.cpp", '#include "netplay/input.h"', "render -> netplay"),
+            ("audio/mixer.cpp", '#include "netplay/packet.h"', "audio -> netplay"),
+            ("netplay/session.cpp", "#include <thread>", "threads"),
+            ("netplay/session.cpp", "#include <sys/socket.h>", "sockets"),
+            ("netplay/session.cpp", "#include <chrono>", "clock"),
+            ("netplay/packet.cpp", "#include <GL/gl.h>", "opengl"),
+            ("game/game.cpp", "#include <netinet/in.h>", "sockets"),
             # Portable code never reaches the backends' own shared parts or folders.
             ("app/window.cpp", '#include "platform/window_pixel_format.h"', "never a backend"),
             ("render/frame.cpp", '#include "platform/one_window.h"', "never a backend"),
@@ -98,6 +110,10 @@ class LayerCheckTest(unittest.TestCase):
             "render/shapes.cpp": '#include "game/picture.h"\n#include "platform/platform.h"\n#include <GL/gl.h>',
             "audio/mixer.cpp": '#include "music/voice_sink.h"\n#include "platform/sound.h"\n#include <atomic>',
             "app/program.cpp": '#include "audio/music_service.h"\n#include "render/frame.h"',
+            "app/network_game.cpp": '#include "netplay/session.h"',
+            "netplay/session.cpp": '#include "netplay/packet.h"\n#include "game/game.h"\n'
+                                   '#include "platform/keys.h"\n#include "input.h"\n'
+                                   '#include <algorithm>',
             "platform/sdl/sdl_platform.cpp": '#include <SDL.h>\n#include "platform/one_window.h"\n'
                                              '#include "platform/sdl/sdl_shared.h"\n'
                                              '#include "sdl_keys.h"\n#include "platform/keys.h"',
