@@ -1,9 +1,11 @@
 // One frame: the frame's start, the game's step, and the drawing of what it shows.
+#include "app/net_game.h"
 #include "app/recorded_run.h"
 #include "app/shell.h"
 #include "game/game.h"
 #include "render/frame.h"
 #include "render/picture.h"
+#include "render/text.h"
 
 #include <cstdint>
 #include <ctime>
@@ -41,6 +43,12 @@ game::Picture stepRunFrame(FrameRun& run) {
 } // namespace
 
 void drawScene(FrameRun& run) {
+    if (run.net != nullptr) {
+        stepNetFrame(run, *run.net);
+        render::drawPicture(run.shownPicture, run.shownLook);
+        if (!run.net->playing) render::drawNotice("WAITING FOR THE OTHER PLAYER");
+        return;
+    }
     const int frames = run.replay != nullptr && run.replay->active
                            ? replayFramesThisTick(*run.replay, KeyState)
                            : 1;
@@ -52,6 +60,10 @@ void drawScene(FrameRun& run) {
         run.shownLook = render::nextLook(run.look, run.shownPicture);
     }
     render::drawPicture(run.shownPicture, run.shownLook);
+}
+
+void stepUnseen(FrameRun& run) {
+    if (run.net != nullptr) stepNetFrame(run, *run.net);
 }
 
 void startFirstGame(FrameRun& run) {

@@ -1,4 +1,5 @@
 // The program from the start-up question to the end of shutdown.
+#include "app/net_game.h"
 #include "app/recorded_run.h"
 #include "app/shell.h"
 #include "app/title.h"
@@ -37,6 +38,15 @@ int programMain(const ProgramOptions& options) {
         std::fprintf(stderr, "zomberquatix: %s\n", why.c_str());
         return 1;
     }
+    // A network game's socket is opened before anything shows, so a busy port or a name that
+    // finds no machine is told at once.
+    NetGame net;
+    const bool networkGame = options.host || !options.joinHost.empty();
+    if (networkGame && !startNetGame(net, options, why)) {
+        std::fprintf(stderr, "zomberquatix: %s\n", why.c_str());
+        closeRecordingUnstarted(recorder);
+        return 1;
+    }
 
     if (messageBox("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
                    MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::No)
@@ -44,6 +54,7 @@ int programMain(const ProgramOptions& options) {
 
     if (!openGameWindow(WINDOW_TITLE, 800, 600, 32, windowContext.fullscreen)) {
         finishRecording(recorder, programRun.game, why);
+        if (networkGame) endNetGame(net);
         return 0;
     }
     // The window's set-up has reset the run's game; a replay starts it again from its seed.
@@ -53,8 +64,10 @@ int programMain(const ProgramOptions& options) {
     }
     if (options.recordPath != nullptr) {
         programRun.recorder = &recorder;
-        recordRunStart(recorder, programRun.seed, programRun.game);
+        // A network game's recording starts at the shared frame 0, once connected.
+        if (!networkGame) recordRunStart(recorder, programRun.seed, programRun.game);
     }
+    if (networkGame) programRun.net = &net;
 
     raiseProcessPriority();
 
@@ -75,9 +88,12 @@ int programMain(const ProgramOptions& options) {
     audio::MusicService::stop();
 
     closeGameWindow();
+    if (networkGame) endNetGame(net);
     programRun.replay = nullptr;
     programRun.recorder = nullptr;
-    if (!finishRecording(recorder, programRun.game, why)) {
+    programRun.net = nullptr;
+    // A network game's recording ends at the last frame both machines agreed on.
+    if (!finishRecording(recorder, networkGame ? net.lastConfirmed : programRun.game, why)) {
         std::fprintf(stderr, "zomberquatix: %s\n", why.c_str());
         return 1;
     }

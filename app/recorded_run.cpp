@@ -98,6 +98,12 @@ void recordFrameStepped(RunRecorder& recorder, const game::Game& game) {
     writePending(recorder);
 }
 
+void closeRecordingUnstarted(RunRecorder& recorder) {
+    if (recorder.file == nullptr) return;
+    std::fclose(recorder.file);
+    recorder.file = nullptr;
+}
+
 bool finishRecording(RunRecorder& recorder, const game::Game& game, std::string& why) {
     if (recorder.file == nullptr) return true;
     // A run that never began (no window) leaves the file empty rather than headless.

@@ -57,6 +57,8 @@ void recordRunStart(RunRecorder& recorder, std::uint32_t seed, const game::Game&
 // Before and after one frame's step: the keys it was stepped with, then its check when due.
 void recordFrameKeys(RunRecorder& recorder, const unsigned char keys[256]);
 void recordFrameStepped(RunRecorder& recorder, const game::Game& game);
+// Closes a recording whose run never began, leaving the file empty.
+void closeRecordingUnstarted(RunRecorder& recorder);
 // The end line, written and the file closed. False with `why` set when anything of the
 // recording was lost (said on the terminal already when it happened during the run).
 bool finishRecording(RunRecorder& recorder, const game::Game& game, std::string& why);

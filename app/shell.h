@@ -27,6 +27,7 @@ platform::LResult windowProc(platform::WindowHandle window, unsigned message,
                              platform::WParam wParam, platform::LParam lParam);
 struct RunRecorder;
 struct RunReplay;
+struct NetGame;
 
 // A run of the game as the frames show it: the game, the look its frames have come to, and what
 // the last frame showed; the seed it started from; where it is recorded and what it replays
@@ -39,6 +40,7 @@ struct FrameRun {
     std::uint32_t seed = 0;
     RunRecorder* recorder = nullptr;
     RunReplay* replay = nullptr;
+    NetGame* net = nullptr; // a network game: its session steps the game
 };
 // The program's run, which the window's frame ticks play.
 extern FrameRun programRun;
@@ -49,6 +51,9 @@ void renderFrame(FrameRun& run);
 // played faster); the frame draws what the last step shows, with the look moved on by every
 // game frame.
 void drawScene(FrameRun& run);
+// A frame tick of a network game while the window is minimised: the game steps on undrawn,
+// since the other machine waits for this one's input.
+void stepUnseen(FrameRun& run);
 // Seeds the game's random generator from the calendar time and resets the game, so the attract
 // mode has balls to show: the one start-up game of the run.
 void startFirstGame(FrameRun& run);

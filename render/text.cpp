@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
+
 namespace render {
 
 namespace {
@@ -67,6 +69,16 @@ void drawInsertCoin(const Look& look) {
     drawText(INSERT_COIN, x, look.insertCoinY, SHADOW_Z, INSERT_COIN_SIZE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     drawText(INSERT_COIN, x, look.insertCoinY, INSERT_COIN_Z, INSERT_COIN_SIZE);
+}
+
+void drawNotice(const char* text) {
+    constexpr float NOTICE_SIZE = 0.2f;
+    constexpr float NOTICE_Y = -3.0f;
+    const int length = static_cast<int>(std::strlen(text));
+    glEnable(GL_BLEND);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    drawText(text, centredTextX(length, NOTICE_SIZE), NOTICE_Y, INSERT_COIN_Z, NOTICE_SIZE);
+    glDisable(GL_BLEND);
 }
 
 namespace {

@@ -15,6 +15,8 @@ void drawInsertCoin(const Look& look);
 
 // "P1: 000000" at the bottom left and, unless the game has one player, "P2: 000000" at the right.
 void drawScores(int player1Score, int player2Score, bool onePlayer);
+// A line of news over the middle of the playfield, in white (the network game's wait).
+void drawNotice(const char* text);
 // The title screens, with the "INSERT COIN(S)" line where the look has it.
 void drawCreditsScreen(const Look& look);
 void drawControlsScreen(const Look& look);

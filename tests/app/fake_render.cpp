@@ -4,6 +4,7 @@
 #include "render/font_texture.h"
 #include "render/frame.h"
 #include "render/picture.h"
+#include "render/text.h"
 #include "tests/app/fake_platform.h"
 
 namespace render {
@@ -12,6 +13,10 @@ void drawPicture(const game::Picture& picture, const Look& look) {
     fake.calls.emplace_back("drawPicture");
     fake.lastPicture = picture;
     fake.lastLook = look;
+}
+
+void drawNotice(const char* text) {
+    fake.calls.push_back(std::string("notice:") + text);
 }
 
 bool initFixedState() {

@@ -51,7 +51,10 @@ class RecordedRunTest : public ::testing::Test {
         ticks(58);
     }
 
-    const std::string recordPath = testing::TempDir() + "recorded_run_test.txt";
+    // One file per test: ctest runs the tests side by side.
+    const std::string recordPath = testing::TempDir() + "recorded_run_" +
+                                   testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                   ".zqr";
 };
 
 TEST_F(RecordedRunTest, ARecordedRunReplaysToTheSameGame) {

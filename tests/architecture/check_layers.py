@@ -42,7 +42,7 @@ ALLOWED_HEADERS = {
 
 # Portable code names the platform's interface only, never a backend.
 PLATFORM_INTERFACE = {"platform/platform.h", "platform/sound.h", "platform/threads.h",
-                      "platform/keys.h"}
+                      "platform/keys.h", "platform/net.h"}
 
 # The platform layer has three kinds of source: the interface above (which portable code includes,
 # so it names nothing of a backend's), the parts the backends share beside it at the folder's top
