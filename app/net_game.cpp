@@ -56,6 +56,8 @@ void receiveAll(NetGame& net, std::uint64_t now) {
         if (taken && !net.peerKnown) {
             net.peer = from;
             net.peerKnown = true;
+            // A machine of other versions is only answered: the host waits on for another.
+            net.refusing = net.session.phase == netplay::Phase::Handshake;
         }
     }
 }
@@ -129,6 +131,15 @@ void stepNetFrame(FrameRun& run, NetGame& net) {
     netplay::Outgoing outgoing;
     const netplay::FrameResult result = netplay::advanceFrame(net.session, KeyState, now, outgoing);
     sendAll(net, outgoing);
+    if (net.refusing) {
+        net.refusing = false;
+        net.peerKnown = false;
+        tell(net,
+             "A machine with another version of the game tried to join (" +
+                 versionsText(net.session.refusal.theirs) + " there, " +
+                 versionsText(net.session.refusal.ours) + " here); the two cannot play together.",
+             false);
+    }
 
     if (!net.playing && net.session.phase == netplay::Phase::Playing) startPlaying(run, net);
     if (!net.playing && net.quitWhenTold == false) {
@@ -171,7 +182,8 @@ void stepNetFrame(FrameRun& run, NetGame& net) {
     // A recording keeps only what both machines agreed on: after a desync it ends there.
     if (net.over) run.recorder = nullptr;
 
-    if (net.playing && now >= net.nextRoundTripReportMs && netplay::roundTripMs(net.session) >= 0) {
+    if (net.session.phase == netplay::Phase::Playing && now >= net.nextRoundTripReportMs &&
+        netplay::roundTripMs(net.session) >= 0) {
         say("round trip to the other player: " + std::to_string(netplay::roundTripMs(net.session)) +
             " ms");
         net.nextRoundTripReportMs = now + ROUND_TRIP_REPORT_MS;

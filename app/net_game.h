@@ -29,6 +29,7 @@ struct NetGame {
     platform::UdpSocket socket = nullptr;
     platform::NetAddress peer;
     bool peerKnown = false; // a joiner knows the host from the start; a host learns the joiner
+    bool refusing = false;  // the host answers a machine of other versions, then waits on
     std::string joinName;   // what the joiner was told to join, for messages
     std::uint64_t startedMs = 0;
     bool playing = false;      // the handshake is done: frame 0 is shared
