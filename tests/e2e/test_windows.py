@@ -4,6 +4,7 @@ import array
 import math
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
 import time
@@ -13,6 +14,7 @@ from harness import (ARTIFACTS, RECORDING, RECORDING_FRAMES, TITLE, Game, View, 
                      offline_render, playfield_problems, title_shown)
 
 EXE = os.environ.get("ZQ_WINDOWS_GAME", "")
+SIM = os.environ.get("ZQ_SIM", "zq-sim")
 RATE = 44100
 SECONDS = 10
 TICKS = SECONDS * 50
@@ -193,6 +195,60 @@ class WindowsBuildTest(unittest.TestCase):
         self.assertNotIn("out of step", log)
         self.server.press(window[0], "F12")
         self.assertEqual(self.game.wait_exit(10.0), 0, self.game.log())
+
+    def test_the_linux_build_hosts_and_the_windows_build_joins(self):
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        host_recording = os.path.join(self.scratch, "host.zqr")
+        join_recording = os.path.join(self.scratch, "join.zqr")
+        for old in (host_recording, join_recording):
+            if os.path.exists(old):
+                os.remove(old)
+        linux_server = XServer(1024, 768)
+        self.addCleanup(linux_server.stop)
+        host = Game(linux_server, args=("--host", str(port), "--record", host_recording))
+        self.addCleanup(host.kill)
+        question = linux_server.wait_for_window("Start FullScreen?")
+        linux_server.press(question[0], "Escape")
+        host_window = linux_server.wait_for_window(TITLE)
+
+        question = self.start(args=["--join", f"127.0.0.1:{port}", "--record",
+                                    "Z:" + join_recording.replace("/", "\\")])
+        self.server.press(question[0], "n")
+        join_window = self.server.wait_for_window(TITLE, timeout=30)
+        deadline = time.monotonic() + 30
+        while "connected to" not in host.log() + self.game.log():
+            self.assertLess(time.monotonic(), deadline, host.log() + self.game.log())
+            time.sleep(0.1)
+        time.sleep(1.0)
+        self.server.hold(join_window[0], "F2")
+        time.sleep(0.5)
+        linux_server.hold(host_window[0], "Right", seconds=0.6)
+        self.server.hold(join_window[0], "Left", seconds=0.6)
+        linux_server.hold(host_window[0], "x")
+        self.server.hold(join_window[0], "x")
+        time.sleep(1.5)
+        self.server.press(join_window[0], "F12")
+        self.assertEqual(self.game.wait_exit(10.0), 0, self.game.log())
+        box = linux_server.wait_for_window("NETWORK", timeout=10)
+        linux_server.press(box[0], "Return")
+        linux_server.wait_for_window("NETWORK", gone=True)
+        linux_server.press(host_window[0], "F12")
+        self.assertEqual(host.wait_exit(10.0), 0, host.log())
+        self.assertNotIn("out of step", host.log() + self.game.log())
+
+        # Both machines recorded the same run, which replays in step.
+        for recording in (host_recording, join_recording):
+            replay = subprocess.run([SIM, "--replay", recording], capture_output=True, text=True)
+            self.assertEqual(replay.returncode, 0, replay.stderr)
+        with open(host_recording) as kept:
+            host_lines = [line for line in kept.read().splitlines() if not line.startswith("end")]
+        with open(join_recording) as kept:
+            join_lines = [line for line in kept.read().splitlines() if not line.startswith("end")]
+        self.assertGreater(len(join_lines), 10)
+        self.assertEqual(host_lines[:len(join_lines)], join_lines)
+        self.assertRegex("\n".join(join_lines), r"\n\d+ 0x61 1\n")  # the joiner's Left
 
     def test_answering_no_plays_in_a_window_and_f12_quits(self):
         question = self.start()
