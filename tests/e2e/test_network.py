@@ -200,6 +200,15 @@ class NetworkTest(unittest.TestCase):
         host_server.press(host_window[0], "F12")
         self.assertEqual(host.wait_exit(5.0), 0, host.log())
 
+    def test_a_join_that_gets_no_answer_ends_with_a_message(self):
+        server, join, window = self.machine("--join", f"127.0.0.1:{self.port}")
+        started = time.monotonic()
+        box = server.wait_for_window("NETWORK", timeout=25)
+        self.assertGreater(time.monotonic() - started, 10)
+        self.assertIn(f"No answer from 127.0.0.1:{self.port}.", join.log())
+        server.press(box[0], "Return")
+        self.assertEqual(join.wait_exit(5.0), 0, join.log())
+
     def test_a_host_nobody_joins_ends_on_f12(self):
         server, host, window = self.machine("--host", str(self.port))
         self.wait_for_log(host, "--join THIS-MACHINE:" + str(self.port))

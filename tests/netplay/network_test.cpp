@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "game/recording.h"
 #include "tests/netplay/sim_network.h"
@@ -126,6 +127,47 @@ TEST(NetworkPlay, RollingBackEveryFrameFindsAFrameThatComesOutDifferent) {
     runPair(*pair, 10, [](const Pair& p) { return p.host.desyncFrame != 0; });
     EXPECT_EQ(pair->host.desyncFrame, changed);
     EXPECT_EQ(host.phase, netplay::Phase::Desynced);
+}
+
+} // namespace
+
+namespace {
+
+// Ten minutes of play at 100 ms round trip, 10 ms jitter and 5 % loss each way: no desync, the
+// same games on both sides, and what it takes (told on the test's output for the record).
+TEST(NetworkPlay, TenMinutesAtAHundredMillisecondsRoundTripStayInStep) {
+    constexpr std::size_t TEN_MINUTES = 10 * 60 * 60;
+    auto pair = std::make_unique<Pair>();
+    startPair(*pair, 31337);
+    const LinkConditions target{.delayMs = 50, .jitterMs = 10, .loss = 0.05};
+    pair->toJoiner = makeLink(21, target);
+    pair->toHost = makeLink(22, target);
+    pair->host.player.endPerMille = 1;
+    pair->joiner.player.endPerMille = 1;
+
+    const std::uint64_t ticks = runPair(
+        *pair, TEN_MINUTES * 2, [](const Pair& p) { return bothConfirmed(p, TEN_MINUTES); });
+
+    ASSERT_TRUE(bothConfirmed(*pair, TEN_MINUTES));
+    EXPECT_EQ(pair->host.desyncFrame + pair->joiner.desyncFrame, 0u);
+    EXPECT_EQ(pair->host.peerGone + pair->joiner.peerGone, 0u);
+    for (std::size_t i = 0; i < TEN_MINUTES; ++i)
+        ASSERT_EQ(pair->host.checksums[i], pair->joiner.checksums[i]) << "frame " << i + 1;
+    const netplay::Session& host = *pair->host.session;
+    std::printf("ten minutes: %llu ticks, %llu stepped, waits: prediction %llu, time sync %llu; "
+                "%llu rollbacks re-running %llu frames (%.1f a rollback)\n",
+                static_cast<unsigned long long>(ticks),
+                static_cast<unsigned long long>(pair->host.stepped),
+                static_cast<unsigned long long>(
+                    pair->host.waits[static_cast<int>(netplay::WaitReason::PredictionLimit)]),
+                static_cast<unsigned long long>(
+                    pair->host.waits[static_cast<int>(netplay::WaitReason::TimeSync)]),
+                static_cast<unsigned long long>(host.rollbacks),
+                static_cast<unsigned long long>(host.framesRerun),
+                host.rollbacks ? static_cast<double>(host.framesRerun) / host.rollbacks : 0.0);
+    // Frames stay even: the prediction reaches the 8-frame limit on no more than a few ticks.
+    EXPECT_LT(pair->host.waits[static_cast<int>(netplay::WaitReason::PredictionLimit)],
+              TEN_MINUTES / 100);
 }
 
 } // namespace
