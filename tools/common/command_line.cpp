@@ -1,5 +1,7 @@
 #include "tools/common/command_line.h"
 
+#include "game/key_events.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,23 +56,8 @@ int printUsage(const char* tool, std::string_view usage) {
 
 bool parseUnsigned(std::string_view text, unsigned base, std::uint64_t limit,
                    std::uint64_t& value) {
-    if (text.empty()) return false;
-    std::uint64_t result = 0;
-    for (char c : text) {
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return false;
-        if (result > (limit - digit) / base) return false;
-        result = result * base + digit;
-    }
-    value = result;
-    return true;
+    // The same digits as the key events of a key file or a recording.
+    return game::parseDigits(text, base, limit, value);
 }
 
 } // namespace tools
