@@ -1,7 +1,8 @@
 """Playing the browser build in headless Chromium: the start-up question, the attract screen, a
 one-player game with a shot, Esc back to the title screens and F12 to the end; the music as the
-sound worklet took it from the ring, against the offline render; and the page's answers when
-WebGL, cross-origin isolation or sound are missing."""
+sound worklet took it from the ring, against the offline render; a plain server, where the
+page's service worker isolates it; and the page's answers when WebGL, service workers or sound
+are missing."""
 
 import os
 import shutil
@@ -43,6 +44,32 @@ class PageTest(unittest.TestCase):
     def wait_for_frames(self, count=10):
         start = self.browser.eval(FRAMES)
         self.browser.wait_for(f"{FRAMES} >= {start + count}", what=f"{count} frames")
+
+    def check_the_song(self, reference):
+        """Plays the song for some seconds and compares what the worklet took with the render."""
+        browser = self.browser
+        browser.wait_for("Module.zq.sound.stats() !== null", what="the sound ring")
+        # A key press the browser counts as the player's lets the page start its sound (by the
+        # web's rules Escape is not one).
+        browser.hold("Shift")
+        browser.wait_for(f"Module.zq.sound.stats().soundBytes >= "
+                         f"{SONG_SECONDS * STEREO_BYTES_PER_SECOND}",
+                         timeout=30, what=f"{SONG_SECONDS} seconds of sound")
+        # Once the program has ended, the worklet takes nothing more and its figures stand still.
+        browser.press("F12")
+        browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
+        stats = browser.eval("Module.zq.sound.stats()")
+        sys.stderr.write(f"sound: {stats}\n")
+
+        self.assertEqual(stats["underruns"], 0)
+        self.assertGreaterEqual(stats["soundBytes"], SONG_SECONDS * STEREO_BYTES_PER_SECOND)
+        start = first_sound(reference)
+        heard = reference[start:start + stats["soundBytes"]]
+        self.assertEqual(len(heard), stats["soundBytes"], "the reference render is too short")
+        self.assertEqual(stats["soundHash"], fnv1a(heard),
+                         "the sound the worklet took differs from the offline render")
+        self.assertEqual(stats["taken"], stats["leadingSilence"] + stats["soundBytes"])
+        self.assertEqual([line for line in notes(browser) if "sound" in line], [])
 
 
 class PlayTest(PageTest):
@@ -225,31 +252,29 @@ class PlayTest(PageTest):
 class SoundTest(PageTest):
     def test_the_worklet_plays_the_song_exactly_as_rendered(self):
         reference = offline_render(3 * SONG_SECONDS * 50)
-        browser = self.open()
+        self.open()
         self.answer_the_question()
-        browser.wait_for("Module.zq.sound.stats() !== null", what="the sound ring")
-        # A key press the browser counts as the player's lets the page start its sound (by the
-        # web's rules Escape is not one).
-        browser.hold("Shift")
-        browser.wait_for(f"Module.zq.sound.stats().soundBytes >= "
-                         f"{SONG_SECONDS * STEREO_BYTES_PER_SECOND}",
-                         timeout=30, what=f"{SONG_SECONDS} seconds of sound")
-        # Once the program has ended, the worklet takes nothing more and its figures stand still.
-        browser.press("F12")
-        browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
-        stats = browser.eval("Module.zq.sound.stats()")
-        sys.stderr.write(f"sound: {stats}\n")
+        self.check_the_song(reference)
 
-        self.assertEqual(stats["underruns"], 0)
-        self.assertGreaterEqual(stats["soundBytes"], SONG_SECONDS * STEREO_BYTES_PER_SECOND)
-        start = first_sound(reference)
-        heard = reference[start:start + stats["soundBytes"]]
-        self.assertEqual(len(heard), stats["soundBytes"], "the reference render is too short")
-        self.assertEqual(stats["soundHash"], fnv1a(heard),
-                         "the sound the worklet took differs from the offline render")
-        self.assertEqual(stats["taken"], stats["leadingSilence"] + stats["soundBytes"])
-        self.assertEqual([line for line in notes(browser) if "sound" in line], [])
+# Counts the documents loaded in the tab, so a test sees how often the page reloaded itself.
+COUNT_LOADS = "sessionStorage.setItem('loads', String(Number(sessionStorage.getItem('loads')) + 1));"
+LOADS = "Number(sessionStorage.getItem('loads'))"
 
+
+class StaticHostTest(PageTest):
+    def test_a_plain_server_isolates_the_page_through_its_service_worker(self):
+        reference = offline_render(3 * SONG_SECONDS * 50)
+        browser = self.open(isolated=False, script=COUNT_LOADS)
+        browser.wait_for("self.crossOriginIsolated", what="the page isolated after its reload")
+        self.assertEqual(browser.eval(LOADS), 2, "not one reload")
+        self.assertTrue(browser.eval("navigator.serviceWorker.controller !== null"))
+        self.answer_the_question()
+        self.wait_for_frames()
+        attract = browser.view("static-host")
+        self.assertTrue(title_shown(attract), "no title in attract mode")
+        self.assertEqual(playfield_problems(attract), [])
+        self.check_the_song(reference)
+        self.assertEqual(browser.eval(LOADS), 2)
 
 class BadConditionsTest(PageTest):
     def test_without_webgl_the_shell_says_so_and_ends(self):
@@ -265,14 +290,31 @@ class BadConditionsTest(PageTest):
         self.assertEqual(browser.eval("Module.zq.exitCode"), 0)
         self.assertIn("The game has ended. Reload the page to play again.", notes(browser))
 
-    def test_without_cross_origin_isolation_the_page_says_how_to_serve_it(self):
-        browser = self.open(isolated=False)
+    def test_without_service_workers_a_plain_server_cannot_run_it_and_the_page_says_so(self):
+        browser = self.open(isolated=False,
+                            script=COUNT_LOADS + "delete Navigator.prototype.serviceWorker;")
         said = browser.wait_for("document.querySelector('#notes p')?.textContent",
                                 what="a line on the page")
         self.assertIn("cross-origin isolation", said)
+        self.assertIn("service worker", said)
         self.assertIn("scripts/serve-web.sh", said)
+        time.sleep(1.0)
+        self.assertEqual(browser.eval(LOADS), 1, "the page reloaded")
         self.assertFalse(browser.eval("typeof Module.wasmMemory !== 'undefined'"))
         self.assertTrue(browser.eval("document.getElementById('dialog').hidden"))
+
+    def test_a_service_worker_that_does_not_isolate_the_page_costs_one_reload_only(self):
+        # A worker that registers and becomes ready, and changes nothing.
+        idle = ("const idle = {register: () => Promise.resolve({}), ready: Promise.resolve({})};"
+                "Object.defineProperty(Navigator.prototype, 'serviceWorker', {get: () => idle});")
+        browser = self.open(isolated=False, script=COUNT_LOADS + idle)
+        said = browser.wait_for("document.querySelector('#notes p')?.textContent",
+                                what="a line on the page")
+        self.assertIn("cross-origin isolation", said)
+        time.sleep(1.0)
+        self.assertEqual(browser.eval(LOADS), 2)
+        self.assertFalse(browser.eval("self.crossOriginIsolated"))
+        self.assertFalse(browser.eval("typeof Module.wasmMemory !== 'undefined'"))
 
     def test_sound_kept_off_by_the_browser_is_said_once_and_the_game_plays_on(self):
         # A context that the browser holds suspended, whatever the page asks.

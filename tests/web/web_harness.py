@@ -88,7 +88,13 @@ class Browser:
         """Polls until the expression is truthy in the page; returns its value."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.eval(expression)
+            try:
+                value = self.eval(expression)
+            except RuntimeError as error:
+                # A page that reloads itself (to be isolated) is waited for, as a player would.
+                if "context was destroyed" not in str(error):
+                    raise
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:

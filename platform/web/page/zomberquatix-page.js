@@ -257,15 +257,19 @@ var Module = (function () {
     },
   };
 
-  // Threads share the program's memory, which browsers allow only to a page served with
-  // cross-origin isolation.
+  // Set across the one reload that the service worker needs, so a page that is still not
+  // isolated after it says so instead of reloading again.
+  const RELOADED = "zomberquatix-isolation-reload";
+
+  // Threads share the program's memory, which browsers allow only to a page that is isolated
+  // from other origins: by its server's headers, or else by a service worker of its own that adds
+  // them to every answer.
   if (typeof WebAssembly !== "object") {
     say("This browser cannot run WebAssembly, which the game is built as.");
   } else if (!self.crossOriginIsolated) {
-    say("This page needs cross-origin isolation to run: serve it with scripts/serve-web.sh and " +
-        "open http://127.0.0.1:8000/ (a file:// page or a plain web server cannot share memory " +
-        "between the game's threads).");
+    isolateThenReload();
   } else {
+    forgetReload();
     loadReplay().then((recording) => {
       if (recording !== null) {
         // The program reads the recording from its own file system, as --replay FILE.
@@ -277,6 +281,47 @@ var Module = (function () {
       script.onerror = () => say("The game's script did not load.");
       document.body.appendChild(script);
     });
+  }
+
+  function forgetReload() {
+    try {
+      sessionStorage.removeItem(RELOADED);
+    } catch (error) {
+      // No session storage: nothing was kept.
+    }
+  }
+
+  function cannotIsolate(why) {
+    say("This page needs cross-origin isolation to run, and " + why + ". Open it from an " +
+        "https:// site or from localhost, in a browser that allows service workers, or serve it " +
+        "with scripts/serve-web.sh and open http://127.0.0.1:8000/ (a file:// page cannot share " +
+        "memory between the game's threads).");
+  }
+
+  // Registers the worker that isolates the page and reloads once it is active, since it serves
+  // only pages loaded after that.
+  function isolateThenReload() {
+    let reloadedBefore;
+    try {
+      reloadedBefore = sessionStorage.getItem(RELOADED) !== null;
+      sessionStorage.removeItem(RELOADED);
+    } catch (error) {
+      reloadedBefore = true; // nothing to guard the reload with: none at all
+    }
+    if (!("serviceWorker" in navigator) || !window.isSecureContext) {
+      cannotIsolate("here it can have it neither from its server nor through a service worker");
+      return;
+    }
+    if (reloadedBefore) {
+      cannotIsolate("its service worker did not give it that");
+      return;
+    }
+    navigator.serviceWorker.register("coi-serviceworker.js")
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => {
+        sessionStorage.setItem(RELOADED, "1");
+        location.reload();
+      }, (error) => cannotIsolate("the browser refused its service worker (" + error.message + ")"));
   }
 
   // A page opened with ?replay=NAME plays the recording NAME, fetched from the page's own site,
