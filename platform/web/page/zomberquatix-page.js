@@ -118,6 +118,7 @@ var Module = (function () {
     say: say,
     sound: sound,
     frameTimes: [],
+    frames: 0,
     exitCode: null,
     waiting: 0,
 
@@ -136,6 +137,7 @@ var Module = (function () {
     },
 
     frameShown() {
+      zq.frames++;
       if (zq.frameTimes.length < 100000) zq.frameTimes.push(performance.now());
     },
 
@@ -244,6 +246,65 @@ var Module = (function () {
 
   window.addEventListener("keydown", () => sound.resume(), true);
   window.addEventListener("mousedown", () => sound.resume(), true);
+  // A finger's lifting is what counts as the player's on a touch screen.
+  window.addEventListener("pointerup", () => sound.resume(), true);
+
+  // Phones, tablets and windows narrower than the canvas get the canvas scaled to fit (the CSS
+  // does it under html.fit); touch screens also get buttons for the keys.
+  const touchScreen = matchMedia("(pointer: coarse)").matches ||
+    ("ontouchstart" in window && navigator.maxTouchPoints > 0);
+  const narrow = matchMedia("(max-width: 799px)");
+  const fitToWindow = () => document.documentElement.classList.toggle("fit",
+    touchScreen || narrow.matches);
+  document.documentElement.classList.toggle("touch", touchScreen);
+  narrow.addEventListener("change", fitToWindow);
+  fitToWindow();
+
+  // A touch button is the key that a keyboard would press, sent where the program listens for
+  // keys, so the game cannot tell them apart. It stays down while any finger holds it, and at
+  // least until a frame has been drawn after it went down: a tap shorter than a frame still
+  // reaches the game.
+  function sendKey(type, key) {
+    const code = key.length === 1 ? "Key" + key.toUpperCase() : key;
+    window.dispatchEvent(new KeyboardEvent(type, { key: key, code: code, cancelable: true }));
+  }
+
+  for (const button of document.querySelectorAll(".touch-pad button[data-key]")) {
+    const key = button.dataset.key;
+    const fingers = new Set();
+    let down = false;
+    let pressedAtFrame = 0;
+
+    const release = () => {
+      if (!down || fingers.size > 0) return;
+      if (zq.frames > pressedAtFrame || zq.exitCode !== null) {
+        down = false;
+        sendKey("keyup", key);
+      } else {
+        setTimeout(release, 5);
+      }
+    };
+    const lift = (event) => {
+      if (!fingers.delete(event.pointerId) || fingers.size > 0) return;
+      button.classList.remove("held");
+      release();
+    };
+
+    button.addEventListener("pointerdown", (event) => {
+      event.preventDefault();
+      if (event.pointerType === "mouse") button.setPointerCapture(event.pointerId);
+      fingers.add(event.pointerId);
+      button.classList.add("held");
+      if (down) return;
+      down = true;
+      pressedAtFrame = zq.frames;
+      sendKey("keydown", key);
+    });
+    button.addEventListener("pointerup", lift);
+    button.addEventListener("pointercancel", lift);
+    button.addEventListener("lostpointercapture", lift);
+    button.addEventListener("contextmenu", (event) => event.preventDefault());
+  }
 
   const module = {
     canvas: canvas,
