@@ -21,14 +21,14 @@ packages=(
 
 # The Windows build and its tests under Wine, when asked for: the tests play the game's sound
 # into a throwaway PulseAudio server's null sink and record it back with parec.
-# The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node.js modules); its
-# tests drive Debian's Chromium from Node.js.
+# The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node.js modules) and
+# npm for the page's service worker; its tests drive Debian's Chromium from Node.js.
 for extra in "$@"; do
   case "$extra" in
     windows) packages+=(g++-mingw-w64-x86-64 wine wine64 pulseaudio pulseaudio-utils) ;;
-    web) packages+=(emscripten) ;;
-    web-tests)
-      packages+=(emscripten chromium nodejs)
+    web|web-tests)
+      packages+=(emscripten nodejs)
+      if [[ "$extra" == web-tests ]]; then packages+=(chromium); fi
       # Debian's npm only where no Node.js of another origin brought its own.
       command -v npm >/dev/null || packages+=(npm)
       ;;

@@ -3,9 +3,14 @@
 // ask for what a player does: open a page, press and release keys, take a screenshot of the
 // canvas; and read what the page exports for them.
 //
-//   {"op": "open", "url": "...", "flags": [...], "script": "..."}  script runs before the page's
+//   {"op": "open", "url": "...", "flags": [...], "script": "...", "touch": [390, 844]}
+//       script runs before the page's; touch makes the window a phone's screen of that size
 //   {"op": "keydown" | "keyup" | "press", "key": "F1"}
-//   {"op": "screenshot", "path": "shot.png"}  the canvas's 800 by 600 pixels
+//   {"op": "tap", "selector": "..."}          a finger taps the element's middle
+//   {"op": "touchstart", "selector": "...", "finger": 1}  a finger comes down on it and stays
+//   {"op": "touchend", "finger": 1}           that finger lifts; the others stay
+//   {"op": "screenshot", "path": "shot.png"}  the canvas's 800 by 600 pixels, scaled to that
+//   {"op": "screenshot", "path": "shot.png", "whole": true}  the whole window
 //   {"op": "eval", "expression": "..."}       its value, as JSON
 //   {"op": "log"}                              the page's console lines and errors so far
 //   {"op": "close"}
@@ -25,7 +30,10 @@ const FLAGS = [
 
 let browser = null;
 let page = null;
+let session = null;
 const log = [];
+// The fingers on the screen by number, each a touch point; every touch event lists them all.
+const fingers = new Map();
 
 async function open(command) {
   browser = await puppeteer.launch({
@@ -34,7 +42,13 @@ async function open(command) {
     args: FLAGS.concat(command.flags || []),
   });
   page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 800 });
+  if (command.touch) {
+    const [width, height] = command.touch;
+    await page.setViewport({ width, height, hasTouch: true, isMobile: true });
+  } else {
+    await page.setViewport({ width: 1000, height: 800 });
+  }
+  session = await page.createCDPSession();
   page.on("console", (message) => log.push(`console.${message.type()}: ${message.text()}`));
   page.on("pageerror", (error) => log.push(`pageerror: ${error.message}`));
   if (command.script) await page.evaluateOnNewDocument(command.script);
@@ -43,12 +57,52 @@ async function open(command) {
 }
 
 async function screenshot(command) {
+  if (command.whole) {
+    await page.screenshot({ path: command.path });
+    return null;
+  }
+  // The canvas as drawn: a canvas scaled by the page is scaled back.
   const canvas = await page.$("#screen");
   const box = await canvas.boundingBox();
   await page.screenshot({
     path: command.path,
-    clip: { x: box.x, y: box.y, width: 800, height: 600 },
+    clip: { x: box.x, y: box.y, width: box.width, height: box.height, scale: 800 / box.width },
   });
+  return null;
+}
+
+async function middleOf(selector) {
+  const element = await page.$(selector);
+  if (element === null) throw new Error(`nothing matches ${selector}`);
+  const box = await element.boundingBox();
+  return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+}
+
+// A finger that lifts while others stay is a touch move that lists only the others.
+async function touch(type) {
+  const points = [...fingers.values()];
+  await session.send("Input.dispatchTouchEvent", {
+    type: points.length === 0 ? "touchEnd" : type,
+    touchPoints: points,
+  });
+}
+
+async function touchStart(command) {
+  if (fingers.has(command.finger)) throw new Error(`finger ${command.finger} is already down`);
+  fingers.set(command.finger, { ...(await middleOf(command.selector)), id: command.finger });
+  await touch("touchStart");
+  return null;
+}
+
+async function touchEnd(command) {
+  if (!fingers.delete(command.finger)) throw new Error(`finger ${command.finger} is not down`);
+  await touch("touchMove");
+  return null;
+}
+
+async function tap(command) {
+  const { x, y } = await middleOf(command.selector);
+  await page.touchscreen.tap(x, y);
   return null;
 }
 
@@ -58,6 +112,9 @@ async function run(command) {
     case "keydown": await page.keyboard.down(command.key); return null;
     case "keyup": await page.keyboard.up(command.key); return null;
     case "press": await page.keyboard.press(command.key); return null;
+    case "tap": return tap(command);
+    case "touchstart": return touchStart(command);
+    case "touchend": return touchEnd(command);
     case "screenshot": return screenshot(command);
     case "eval": return page.evaluate(command.expression);
     case "log": return log.splice(0);

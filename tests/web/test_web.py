@@ -1,7 +1,9 @@
 """Playing the browser build in headless Chromium: the start-up question, the attract screen, a
 one-player game with a shot, Esc back to the title screens and F12 to the end; the music as the
-sound worklet took it from the ring, against the offline render; and the page's answers when
-WebGL, cross-origin isolation or sound are missing."""
+sound worklet took it from the ring, against the offline render; a plain server, where the
+page's service worker isolates it; a phone upright and on its side, played with its touch
+buttons; and the page's answers when WebGL, service workers or sound
+are missing."""
 
 import os
 import shutil
@@ -44,12 +46,43 @@ class PageTest(unittest.TestCase):
         start = self.browser.eval(FRAMES)
         self.browser.wait_for(f"{FRAMES} >= {start + count}", what=f"{count} frames")
 
-
-class PlayTest(PageTest):
     def ship_pixels(self, view):
         # Player 1 starts at the left limit, x 45, standing on the floor at y 545.
         return view.count(0.3, -5.05, 0.6, -5.4, 0.0, is_player_one_ship)[0]
 
+    def ship_x(self, view):
+        """Player 1's ship's world x, to a tenth: the column where most of it shows."""
+        return max(range(3, 78), key=lambda tenth: view.count(
+            tenth / 10 - 0.15, -5.05, tenth / 10 + 0.15, -5.4, 0.0, is_player_one_ship)[0]) / 10
+
+    def check_the_song(self, reference):
+        """Plays the song for some seconds and compares what the worklet took with the render."""
+        browser = self.browser
+        browser.wait_for("Module.zq.sound.stats() !== null", what="the sound ring")
+        # A key press the browser counts as the player's lets the page start its sound (by the
+        # web's rules Escape is not one).
+        browser.hold("Shift")
+        browser.wait_for(f"Module.zq.sound.stats().soundBytes >= "
+                         f"{SONG_SECONDS * STEREO_BYTES_PER_SECOND}",
+                         timeout=30, what=f"{SONG_SECONDS} seconds of sound")
+        # Once the program has ended, the worklet takes nothing more and its figures stand still.
+        browser.press("F12")
+        browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
+        stats = browser.eval("Module.zq.sound.stats()")
+        sys.stderr.write(f"sound: {stats}\n")
+
+        self.assertEqual(stats["underruns"], 0)
+        self.assertGreaterEqual(stats["soundBytes"], SONG_SECONDS * STEREO_BYTES_PER_SECOND)
+        start = first_sound(reference)
+        heard = reference[start:start + stats["soundBytes"]]
+        self.assertEqual(len(heard), stats["soundBytes"], "the reference render is too short")
+        self.assertEqual(stats["soundHash"], fnv1a(heard),
+                         "the sound the worklet took differs from the offline render")
+        self.assertEqual(stats["taken"], stats["leadingSilence"] + stats["soundBytes"])
+        self.assertEqual([line for line in notes(browser) if "sound" in line], [])
+
+
+class PlayTest(PageTest):
     def test_a_one_player_game_from_the_question_to_the_end(self):
         browser = self.open()
         self.answer_the_question()
@@ -105,11 +138,6 @@ class PlayTest(PageTest):
         errors = [line for line in browser.log()
                   if line.startswith("pageerror") or "WebGL: INVALID" in line]
         self.assertEqual(errors, [])
-
-    def ship_x(self, view):
-        """Player 1's ship's world x, to a tenth: the column where most of it shows."""
-        return max(range(3, 78), key=lambda tenth: view.count(
-            tenth / 10 - 0.15, -5.05, tenth / 10 + 0.15, -5.4, 0.0, is_player_one_ship)[0]) / 10
 
     def test_a_key_held_when_the_page_loses_the_focus_is_let_go(self):
         browser = self.open()
@@ -225,31 +253,29 @@ class PlayTest(PageTest):
 class SoundTest(PageTest):
     def test_the_worklet_plays_the_song_exactly_as_rendered(self):
         reference = offline_render(3 * SONG_SECONDS * 50)
-        browser = self.open()
+        self.open()
         self.answer_the_question()
-        browser.wait_for("Module.zq.sound.stats() !== null", what="the sound ring")
-        # A key press the browser counts as the player's lets the page start its sound (by the
-        # web's rules Escape is not one).
-        browser.hold("Shift")
-        browser.wait_for(f"Module.zq.sound.stats().soundBytes >= "
-                         f"{SONG_SECONDS * STEREO_BYTES_PER_SECOND}",
-                         timeout=30, what=f"{SONG_SECONDS} seconds of sound")
-        # Once the program has ended, the worklet takes nothing more and its figures stand still.
-        browser.press("F12")
-        browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
-        stats = browser.eval("Module.zq.sound.stats()")
-        sys.stderr.write(f"sound: {stats}\n")
+        self.check_the_song(reference)
 
-        self.assertEqual(stats["underruns"], 0)
-        self.assertGreaterEqual(stats["soundBytes"], SONG_SECONDS * STEREO_BYTES_PER_SECOND)
-        start = first_sound(reference)
-        heard = reference[start:start + stats["soundBytes"]]
-        self.assertEqual(len(heard), stats["soundBytes"], "the reference render is too short")
-        self.assertEqual(stats["soundHash"], fnv1a(heard),
-                         "the sound the worklet took differs from the offline render")
-        self.assertEqual(stats["taken"], stats["leadingSilence"] + stats["soundBytes"])
-        self.assertEqual([line for line in notes(browser) if "sound" in line], [])
+# Counts the documents loaded in the tab, so a test sees how often the page reloaded itself.
+COUNT_LOADS = "sessionStorage.setItem('loads', String(Number(sessionStorage.getItem('loads')) + 1));"
+LOADS = "Number(sessionStorage.getItem('loads'))"
 
+
+class StaticHostTest(PageTest):
+    def test_a_plain_server_isolates_the_page_through_its_service_worker(self):
+        reference = offline_render(3 * SONG_SECONDS * 50)
+        browser = self.open(isolated=False, script=COUNT_LOADS)
+        browser.wait_for("self.crossOriginIsolated", what="the page isolated after its reload")
+        self.assertEqual(browser.eval(LOADS), 2, "not one reload")
+        self.assertTrue(browser.eval("navigator.serviceWorker.controller !== null"))
+        self.answer_the_question()
+        self.wait_for_frames()
+        attract = browser.view("static-host")
+        self.assertTrue(title_shown(attract), "no title in attract mode")
+        self.assertEqual(playfield_problems(attract), [])
+        self.check_the_song(reference)
+        self.assertEqual(browser.eval(LOADS), 2)
 
 class BadConditionsTest(PageTest):
     def test_without_webgl_the_shell_says_so_and_ends(self):
@@ -265,14 +291,31 @@ class BadConditionsTest(PageTest):
         self.assertEqual(browser.eval("Module.zq.exitCode"), 0)
         self.assertIn("The game has ended. Reload the page to play again.", notes(browser))
 
-    def test_without_cross_origin_isolation_the_page_says_how_to_serve_it(self):
-        browser = self.open(isolated=False)
+    def test_without_service_workers_a_plain_server_cannot_run_it_and_the_page_says_so(self):
+        browser = self.open(isolated=False,
+                            script=COUNT_LOADS + "delete Navigator.prototype.serviceWorker;")
         said = browser.wait_for("document.querySelector('#notes p')?.textContent",
                                 what="a line on the page")
         self.assertIn("cross-origin isolation", said)
+        self.assertIn("service worker", said)
         self.assertIn("scripts/serve-web.sh", said)
+        time.sleep(1.0)
+        self.assertEqual(browser.eval(LOADS), 1, "the page reloaded")
         self.assertFalse(browser.eval("typeof Module.wasmMemory !== 'undefined'"))
         self.assertTrue(browser.eval("document.getElementById('dialog').hidden"))
+
+    def test_a_service_worker_that_does_not_isolate_the_page_costs_one_reload_only(self):
+        # A worker that registers and becomes ready, and changes nothing.
+        idle = ("const idle = {register: () => Promise.resolve({}), ready: Promise.resolve({})};"
+                "Object.defineProperty(Navigator.prototype, 'serviceWorker', {get: () => idle});")
+        browser = self.open(isolated=False, script=COUNT_LOADS + idle)
+        said = browser.wait_for("document.querySelector('#notes p')?.textContent",
+                                what="a line on the page")
+        self.assertIn("cross-origin isolation", said)
+        time.sleep(1.0)
+        self.assertEqual(browser.eval(LOADS), 2)
+        self.assertFalse(browser.eval("self.crossOriginIsolated"))
+        self.assertFalse(browser.eval("typeof Module.wasmMemory !== 'undefined'"))
 
     def test_sound_kept_off_by_the_browser_is_said_once_and_the_game_plays_on(self):
         # A context that the browser holds suspended, whatever the page asks.
@@ -305,6 +348,133 @@ class BadConditionsTest(PageTest):
         browser.press("Enter")
         self.wait_for_frames()
         self.assertTrue(title_shown(browser.view("without-worklets")))
+
+
+TOUCH_CONTROLS = ["Left", "Right", "Fire", "One player", "Two players", "End game"]
+
+
+class TouchTest(PageTest):
+    def layout(self):
+        """The canvas's rectangle, the window's size and each touch control's rectangle (None for
+        one not shown), as the page lays them out."""
+        return self.browser.eval("""(() => {
+            const box = (element) => {
+                const r = element.getBoundingClientRect();
+                return r.width === 0 ? null : [r.left, r.top, r.right, r.bottom];
+            };
+            const controls = {};
+            for (const label of %s)
+                controls[label] = document.querySelector(`button[aria-label="${label}"]`) &&
+                    box(document.querySelector(`button[aria-label="${label}"]`));
+            return {canvas: box(document.getElementById("canvas")),
+                    window: [innerWidth, innerHeight], controls: controls};
+        })()""" % TOUCH_CONTROLS)
+
+    def check_the_layout(self):
+        layout = self.layout()
+        left, top, right, bottom = layout["canvas"]
+        width, height = layout["window"]
+        self.assertAlmostEqual((right - left) / (bottom - top), 4 / 3, delta=0.01)
+        self.assertGreaterEqual(left, 0)
+        self.assertGreaterEqual(top, 0)
+        self.assertLessEqual(right, width + 0.5)
+        self.assertLessEqual(bottom, height + 0.5)
+        # It fills the width or the height.
+        self.assertGreater(max((right - left) / width, (bottom - top) / height), 0.99)
+        for label, box in layout["controls"].items():
+            self.assertIsNotNone(box, f"no {label} button")
+            x0, y0, x1, y1 = box
+            self.assertGreaterEqual(x1 - x0, 44, f"{label} is too narrow to tap")
+            self.assertGreaterEqual(y1 - y0, 44, f"{label} is too low to tap")
+            self.assertGreaterEqual(x0, 0)
+            self.assertLessEqual(x1, width + 0.5, f"{label} is off the screen")
+            overlap = min(x1, right) > max(x0, left) and min(y1, bottom) > max(y0, top)
+            self.assertFalse(overlap, f"{label} covers the canvas")
+
+    def shot_seen(self, name):
+        return self.browser.view(name).count(0.3, -1.0, 7.7, -4.9, 0.0, is_shot_core)[0] >= 6
+
+    def play_on_a_phone(self, size, name):
+        server = Server()
+        self.addCleanup(server.stop)
+        self.browser = browser = Browser(server.url, touch=size)
+        self.addCleanup(browser.close)
+        browser.wait_for("document.getElementById('dialog').hidden === false",
+                         what="the start-up question")
+        self.check_the_layout()
+        for answer in browser.eval("[...document.querySelectorAll('#dialog-buttons button')]"
+                                   ".map(b => b.getBoundingClientRect())"
+                                   ".map(r => [r.width, r.height])"):
+            self.assertGreaterEqual(min(answer), 44, "a dialog button too small to tap")
+        browser.tap("#dialog-buttons button:last-child")  # No
+        browser.wait_for("document.getElementById('dialog').hidden", what="the answer")
+        self.wait_for_frames()
+        attract = browser.view(f"{name}-attract")
+        self.assertTrue(title_shown(attract), "no title in attract mode")
+        self.assertEqual(playfield_problems(attract), [])
+
+        # A tap is over well within a frame; the game still sees it.
+        browser.tap("button[aria-label='One player']")
+        time.sleep(0.5)
+        playing = browser.view(f"{name}-game")
+        self.assertFalse(title_shown(playing), "One player started no game")
+        self.assertGreater(self.ship_pixels(playing), 20)
+        start_x = self.ship_x(playing)
+
+        # Two fingers: one holds Right while the other holds Fire.
+        browser.command("touchstart", selector="button[aria-label='Right']", finger=1)
+        browser.command("touchstart", selector="button[aria-label='Fire']", finger=2)
+        shot = False
+        deadline = time.monotonic() + 3.0
+        while not shot and time.monotonic() < deadline:
+            shot = self.shot_seen(f"{name}-shot")
+        self.assertTrue(shot, "Fire shot nothing while Right was held")
+        time.sleep(0.3)
+        moving = self.ship_x(browser.view(f"{name}-moving"))
+        self.assertGreater(moving, start_x + 0.4, "Right moved no ship while Fire was held")
+        browser.command("touchend", finger=2)
+        time.sleep(0.3)
+        still_moving = self.ship_x(browser.view(f"{name}-moving-on"))
+        self.assertGreater(still_moving, moving + 0.2, "Right let go when Fire did")
+        browser.command("touchend", finger=1)
+        time.sleep(0.2)
+        stopped = self.ship_x(browser.view(f"{name}-stopped"))
+        time.sleep(0.4)
+        self.assertAlmostEqual(self.ship_x(browser.view(f"{name}-stopped-later")), stopped,
+                               delta=0.15)
+
+        browser.tap("button[aria-label='End game']")
+        time.sleep(0.5)
+        self.assertTrue(title_shown(browser.view(f"{name}-ended")), "End game ended no game")
+        self.check_the_layout()
+        browser.command("screenshot", path=os.path.join(ARTIFACTS, f"web-{name}-page.png"),
+                        whole=True)
+        errors = [line for line in browser.log() if line.startswith("pageerror")]
+        self.assertEqual(errors, [])
+
+    def test_a_phone_upright_plays_with_its_buttons_below_the_picture(self):
+        self.play_on_a_phone((390, 844), "portrait")
+        canvas = self.layout()["canvas"]
+        for label, box in self.layout()["controls"].items():
+            self.assertGreaterEqual(box[1], canvas[3], f"{label} is not below the picture")
+
+    def test_a_phone_on_its_side_plays_with_its_buttons_beside_the_picture(self):
+        self.play_on_a_phone((844, 390), "landscape")
+        canvas = self.layout()["canvas"]
+        for label, box in self.layout()["controls"].items():
+            self.assertTrue(box[2] <= canvas[0] or box[0] >= canvas[2],
+                            f"{label} is not beside the picture")
+
+    def test_a_desktop_keeps_the_canvas_and_shows_no_touch_buttons(self):
+        self.open()
+        self.answer_the_question()
+        self.wait_for_frames()
+        layout = self.layout()
+        left, top, right, bottom = layout["canvas"]
+        self.assertEqual((right - left, bottom - top), (800, 600))
+        self.assertEqual(layout["controls"], {label: None for label in TOUCH_CONTROLS})
+        self.assertTrue(self.browser.eval("getComputedStyle(document.getElementById('controls'))"
+                                          ".display !== 'none'"), "no keyboard line")
 
 
 class ReplayTest(PageTest):

@@ -57,10 +57,12 @@ class Server:
 class Browser:
     """Chromium with the page open, through browser.mjs."""
 
-    def __init__(self, url, flags=(), script=None):
+    def __init__(self, url, flags=(), script=None, touch=None):
+        """touch=(width, height) opens it on a phone's touch screen of that size."""
         self.process = subprocess.Popen(["node", os.path.join(HERE, "browser.mjs")], cwd=HERE,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.command("open", url=url, flags=list(flags), script=script)
+        self.command("open", url=url, flags=list(flags), script=script,
+                     touch=list(touch) if touch else None)
 
     def command(self, op, **arguments):
         self.process.stdin.write(json.dumps(dict(op=op, **arguments)) + "\n")
@@ -84,11 +86,20 @@ class Browser:
         time.sleep(seconds)
         self.command("keyup", key=key)
 
+    def tap(self, selector):
+        self.command("tap", selector=selector)
+
     def wait_for(self, expression, timeout=20.0, what=None):
         """Polls until the expression is truthy in the page; returns its value."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.eval(expression)
+            try:
+                value = self.eval(expression)
+            except RuntimeError as error:
+                # A page that reloads itself (to be isolated) is waited for, as a player would.
+                if "context was destroyed" not in str(error):
+                    raise
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:
@@ -100,7 +111,9 @@ class Browser:
         """The canvas now, as the desktop tests' View of a game window."""
         path = os.path.join(ARTIFACTS, f"web-{name}.png")
         self.command("screenshot", path=path)
-        ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
+        # A canvas scaled back from a fraction of a pixel may come back a row or a column over.
+        ppm = subprocess.run(["convert", path, "-crop", "800x600+0+0", "+repage", "ppm:-"],
+                             check=True, capture_output=True).stdout
         return View(Image.from_ppm(ppm), CANVAS_WINDOW)
 
     def log(self):

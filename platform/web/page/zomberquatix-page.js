@@ -118,6 +118,7 @@ var Module = (function () {
     say: say,
     sound: sound,
     frameTimes: [],
+    frames: 0,
     exitCode: null,
     waiting: 0,
 
@@ -136,6 +137,7 @@ var Module = (function () {
     },
 
     frameShown() {
+      zq.frames++;
       if (zq.frameTimes.length < 100000) zq.frameTimes.push(performance.now());
     },
 
@@ -244,6 +246,65 @@ var Module = (function () {
 
   window.addEventListener("keydown", () => sound.resume(), true);
   window.addEventListener("mousedown", () => sound.resume(), true);
+  // A finger's lifting is what counts as the player's on a touch screen.
+  window.addEventListener("pointerup", () => sound.resume(), true);
+
+  // Phones, tablets and windows narrower than the canvas get the canvas scaled to fit (the CSS
+  // does it under html.fit); touch screens also get buttons for the keys.
+  const touchScreen = matchMedia("(pointer: coarse)").matches ||
+    ("ontouchstart" in window && navigator.maxTouchPoints > 0);
+  const narrow = matchMedia("(max-width: 799px)");
+  const fitToWindow = () => document.documentElement.classList.toggle("fit",
+    touchScreen || narrow.matches);
+  document.documentElement.classList.toggle("touch", touchScreen);
+  narrow.addEventListener("change", fitToWindow);
+  fitToWindow();
+
+  // A touch button is the key that a keyboard would press, sent where the program listens for
+  // keys, so the game cannot tell them apart. It stays down while any finger holds it, and at
+  // least until a frame has been drawn after it went down: a tap shorter than a frame still
+  // reaches the game.
+  function sendKey(type, key) {
+    const code = key.length === 1 ? "Key" + key.toUpperCase() : key;
+    window.dispatchEvent(new KeyboardEvent(type, { key: key, code: code, cancelable: true }));
+  }
+
+  for (const button of document.querySelectorAll(".touch-pad button[data-key]")) {
+    const key = button.dataset.key;
+    const fingers = new Set();
+    let down = false;
+    let pressedAtFrame = 0;
+
+    const release = () => {
+      if (!down || fingers.size > 0) return;
+      if (zq.frames > pressedAtFrame || zq.exitCode !== null) {
+        down = false;
+        sendKey("keyup", key);
+      } else {
+        setTimeout(release, 5);
+      }
+    };
+    const lift = (event) => {
+      if (!fingers.delete(event.pointerId) || fingers.size > 0) return;
+      button.classList.remove("held");
+      release();
+    };
+
+    button.addEventListener("pointerdown", (event) => {
+      event.preventDefault();
+      if (event.pointerType === "mouse") button.setPointerCapture(event.pointerId);
+      fingers.add(event.pointerId);
+      button.classList.add("held");
+      if (down) return;
+      down = true;
+      pressedAtFrame = zq.frames;
+      sendKey("keydown", key);
+    });
+    button.addEventListener("pointerup", lift);
+    button.addEventListener("pointercancel", lift);
+    button.addEventListener("lostpointercapture", lift);
+    button.addEventListener("contextmenu", (event) => event.preventDefault());
+  }
 
   const module = {
     canvas: canvas,
@@ -257,15 +318,19 @@ var Module = (function () {
     },
   };
 
-  // Threads share the program's memory, which browsers allow only to a page served with
-  // cross-origin isolation.
+  // Set across the one reload that the service worker needs, so a page that is still not
+  // isolated after it says so instead of reloading again.
+  const RELOADED = "zomberquatix-isolation-reload";
+
+  // Threads share the program's memory, which browsers allow only to a page that is isolated
+  // from other origins: by its server's headers, or else by a service worker of its own that adds
+  // them to every answer.
   if (typeof WebAssembly !== "object") {
     say("This browser cannot run WebAssembly, which the game is built as.");
   } else if (!self.crossOriginIsolated) {
-    say("This page needs cross-origin isolation to run: serve it with scripts/serve-web.sh and " +
-        "open http://127.0.0.1:8000/ (a file:// page or a plain web server cannot share memory " +
-        "between the game's threads).");
+    isolateThenReload();
   } else {
+    forgetReload();
     loadReplay().then((recording) => {
       if (recording !== null) {
         // The program reads the recording from its own file system, as --replay FILE.
@@ -277,6 +342,47 @@ var Module = (function () {
       script.onerror = () => say("The game's script did not load.");
       document.body.appendChild(script);
     });
+  }
+
+  function forgetReload() {
+    try {
+      sessionStorage.removeItem(RELOADED);
+    } catch (error) {
+      // No session storage: nothing was kept.
+    }
+  }
+
+  function cannotIsolate(why) {
+    say("This page needs cross-origin isolation to run, and " + why + ". Open it from an " +
+        "https:// site or from localhost, in a browser that allows service workers, or serve it " +
+        "with scripts/serve-web.sh and open http://127.0.0.1:8000/ (a file:// page cannot share " +
+        "memory between the game's threads).");
+  }
+
+  // Registers the worker that isolates the page and reloads once it is active, since it serves
+  // only pages loaded after that.
+  function isolateThenReload() {
+    let reloadedBefore;
+    try {
+      reloadedBefore = sessionStorage.getItem(RELOADED) !== null;
+      sessionStorage.removeItem(RELOADED);
+    } catch (error) {
+      reloadedBefore = true; // nothing to guard the reload with: none at all
+    }
+    if (!("serviceWorker" in navigator) || !window.isSecureContext) {
+      cannotIsolate("here it can have it neither from its server nor through a service worker");
+      return;
+    }
+    if (reloadedBefore) {
+      cannotIsolate("its service worker did not give it that");
+      return;
+    }
+    navigator.serviceWorker.register("coi-serviceworker.js")
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => {
+        sessionStorage.setItem(RELOADED, "1");
+        location.reload();
+      }, (error) => cannotIsolate("the browser refused its service worker (" + error.message + ")"));
   }
 
   // A page opened with ?replay=NAME plays the recording NAME, fetched from the page's own site,
