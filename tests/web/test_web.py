@@ -190,7 +190,9 @@ class PlayTest(PageTest):
         start_x = self.ship_x(started)
 
         browser.eval("pressPadButton(15, true)")  # the d-pad's right
-        time.sleep(0.4)
+        # Held for frames, not wall time: 25 frames take a ship 75 units (0.75) to the right,
+        # however busy the machine.
+        self.wait_for_frames(25)
         browser.eval("window.testPadPlugged = false")  # unplugged: it lets go of everything
         time.sleep(0.2)
         stopped = self.ship_x(browser.view("pad-unplugged"))
