@@ -28,6 +28,25 @@ RECORDING = os.path.join(ROOT, "tests", "e2e", "recordings", "two-players.zqr")
 RECORDING_FRAMES = 5121
 
 
+def same_run(test, host_recording, join_recording):
+    """Checks that two machines' recordings of one network game both replay in step in zq-sim
+    and are the same run as far as the shorter (the joiner's) goes; returns the joiner's lines
+    without its end line."""
+    simulator = os.environ.get("ZQ_SIM", "zq-sim")
+    for recording in (host_recording, join_recording):
+        replay = subprocess.run([simulator, "--replay", recording], capture_output=True,
+                                text=True)
+        test.assertEqual(replay.returncode, 0, replay.stderr)
+    kept = []
+    for recording in (host_recording, join_recording):
+        with open(recording) as text:
+            kept.append([line for line in text.read().splitlines() if not line.startswith("end")])
+    host_lines, join_lines = kept
+    test.assertGreater(len(join_lines), 10)
+    test.assertEqual(host_lines[:len(join_lines)], join_lines)
+    return join_lines
+
+
 def offline_render(ticks, module="--embedded"):
     """The song's first ticks as the game mixes them, 8-bit unsigned stereo frames, from
     zq-module on its standard output."""

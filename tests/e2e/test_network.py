@@ -8,15 +8,13 @@ import os
 import random
 import re
 import socket
-import subprocess
 import tempfile
 import threading
 import time
 import unittest
 
-from harness import TITLE, Game, View, XServer, is_glyph_grey
+from harness import TITLE, Game, View, XServer, is_glyph_grey, same_run
 
-SIM = os.environ.get("ZQ_SIM", "zq-sim")
 
 
 class Relay:
@@ -140,15 +138,7 @@ class NetworkTest(unittest.TestCase):
         self.assertNotIn("out of step", host.log() + join.log())
 
         # Both recordings are the same run, as far as the shorter one goes, and replay in step.
-        for recording in (host_recording, join_recording):
-            replay = subprocess.run([SIM, "--replay", recording], capture_output=True, text=True)
-            self.assertEqual(replay.returncode, 0, replay.stderr)
-        with open(host_recording) as kept:
-            host_lines = [line for line in kept.read().splitlines() if not line.startswith("end")]
-        with open(join_recording) as kept:
-            join_lines = [line for line in kept.read().splitlines() if not line.startswith("end")]
-        self.assertGreater(len(join_lines), 10)
-        self.assertEqual(host_lines[:len(join_lines)], join_lines)
+        join_lines = same_run(self, host_recording, join_recording)
         # The game was played: a two-player game started, and both players' keys are in it.
         text = "\n".join(join_lines)
         self.assertRegex(text, r"\n\d+ 0x71 1\n")   # F2

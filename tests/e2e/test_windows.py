@@ -11,10 +11,9 @@ import time
 import unittest
 
 from harness import (ARTIFACTS, RECORDING, RECORDING_FRAMES, TITLE, Game, View, XServer,
-                     offline_render, playfield_problems, title_shown)
+                     offline_render, playfield_problems, same_run, title_shown)
 
 EXE = os.environ.get("ZQ_WINDOWS_GAME", "")
-SIM = os.environ.get("ZQ_SIM", "zq-sim")
 RATE = 44100
 SECONDS = 10
 TICKS = SECONDS * 50
@@ -238,16 +237,8 @@ class WindowsBuildTest(unittest.TestCase):
         self.assertEqual(host.wait_exit(10.0), 0, host.log())
         self.assertNotIn("out of step", host.log() + self.game.log())
 
-        # Both machines recorded the same run, which replays in step.
-        for recording in (host_recording, join_recording):
-            replay = subprocess.run([SIM, "--replay", recording], capture_output=True, text=True)
-            self.assertEqual(replay.returncode, 0, replay.stderr)
-        with open(host_recording) as kept:
-            host_lines = [line for line in kept.read().splitlines() if not line.startswith("end")]
-        with open(join_recording) as kept:
-            join_lines = [line for line in kept.read().splitlines() if not line.startswith("end")]
-        self.assertGreater(len(join_lines), 10)
-        self.assertEqual(host_lines[:len(join_lines)], join_lines)
+        # Both recordings are the same run, as far as the shorter one goes, and replay in step.
+        join_lines = same_run(self, host_recording, join_recording)
         self.assertRegex("\n".join(join_lines), r"\n\d+ 0x61 1\n")  # the joiner's Left
 
     def test_answering_no_plays_in_a_window_and_f12_quits(self):
