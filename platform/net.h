@@ -39,7 +39,7 @@ void closeUdpSocket(UdpSocket socket);
 
 // True when both name the same address and port (an IPv4 address and its IPv6-mapped form alike).
 bool sameAddress(const NetAddress& a, const NetAddress& b);
-// "192.0.2.7:27071" or "[2001:db8::1]:27071".
+// "127.0.0.1:27071" or "[::1]:27071": an IPv6 number in brackets.
 std::string addressText(const NetAddress& address);
 
 } // namespace platform
