@@ -258,25 +258,25 @@ bool sameAddress(const NetAddress& a, const NetAddress& b) {
 
 std::string addressText(const NetAddress& address) {
     const NetAddress shown = plain(address);
-    char text[INET6_ADDRSTRLEN] = "?";
     const int family = asSockaddr(shown)->sa_family;
+    if (family != AF_INET && family != AF_INET6) return "?";
+    sockaddr_in four{};
+    sockaddr_in6 six{};
+    char number[INET6_ADDRSTRLEN] = "?";
+    unsigned port;
     if (family == AF_INET) {
-        sockaddr_in four;
         std::memcpy(&four, shown.storage, sizeof four);
-        inet_ntop(AF_INET, &four.sin_addr, text, sizeof text);
-        char shownText[INET6_ADDRSTRLEN + 16];
-        std::snprintf(shownText, sizeof shownText, "%s:%u", text, ntohs(four.sin_port));
-        return shownText;
-    }
-    if (family == AF_INET6) {
-        sockaddr_in6 six;
+        inet_ntop(AF_INET, &four.sin_addr, number, sizeof number);
+        port = ntohs(four.sin_port);
+    } else {
         std::memcpy(&six, shown.storage, sizeof six);
-        inet_ntop(AF_INET6, &six.sin6_addr, text, sizeof text);
-        char shownText[INET6_ADDRSTRLEN + 16];
-        std::snprintf(shownText, sizeof shownText, "[%s]:%u", text, ntohs(six.sin6_port));
-        return shownText;
+        inet_ntop(AF_INET6, &six.sin6_addr, number, sizeof number);
+        port = ntohs(six.sin6_port);
     }
-    return "?";
+    // An IPv6 number goes in brackets, so its colons are not taken for the port's.
+    char text[INET6_ADDRSTRLEN + 16];
+    std::snprintf(text, sizeof text, family == AF_INET6 ? "[%s]:%u" : "%s:%u", number, port);
+    return text;
 }
 
 } // namespace platform

@@ -50,6 +50,27 @@ class RecordedRunTest : public ::testing::Test {
         key(VKEY_RIGHT, false);
         ticks(58);
     }
+    // Plays that game in the program with --record; returns the program's exit code.
+    int recordAGame() {
+        playAGame();
+        ProgramOptions recording;
+        recording.recordPath = recordPath.c_str();
+        return programMain(recording);
+    }
+    // Replays the recording over this many frame ticks, the player holding Left or not; returns
+    // what the program said on stderr.
+    std::string replayFor(int frameTicks, bool playerHoldsLeft = false) {
+        restart();
+        if (playerHoldsLeft) key(VKEY_LEFT, true);
+        ticks(frameTicks);
+        ProgramOptions replaying;
+        replaying.replayPath = recordPath.c_str();
+        testing::internal::CaptureStderr();
+        const int code = programMain(replaying);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 0) << said;
+        return said;
+    }
 
     // One file per test: ctest runs the tests side by side.
     const std::string recordPath = testing::TempDir() + "recorded_run_" +
@@ -58,10 +79,7 @@ class RecordedRunTest : public ::testing::Test {
 };
 
 TEST_F(RecordedRunTest, ARecordedRunReplaysToTheSameGame) {
-    playAGame();
-    ProgramOptions recording;
-    recording.recordPath = recordPath.c_str();
-    ASSERT_EQ(programMain(recording), 0);
+    ASSERT_EQ(recordAGame(), 0);
     const game::Game played = programRun.game;
     ASSERT_EQ(played.state.running, 1);
 
@@ -76,31 +94,16 @@ TEST_F(RecordedRunTest, ARecordedRunReplaysToTheSameGame) {
     EXPECT_EQ(parsed.events.front(), (game::KeyEvent{1, VKEY_F2, 1}));
 
     // The replay runs those frames with the recorded keys, whatever the player presses.
-    restart();
-    key(VKEY_LEFT, true);
-    ticks(130);
-    ProgramOptions replaying;
-    replaying.replayPath = recordPath.c_str();
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(programMain(replaying), 0);
-    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string said = replayFor(130, true);
     EXPECT_TRUE(programRun.game == played);
     EXPECT_EQ(said.find("out of step"), std::string::npos) << said;
 
     // One tick more and the recording has ended: the player takes over, and is told.
-    restart();
-    ticks(131);
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(programMain(replaying), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("the recording ends at frame 130"),
-              std::string::npos);
+    EXPECT_NE(replayFor(131).find("the recording ends at frame 130"), std::string::npos);
 }
 
 TEST_F(RecordedRunTest, AnEventMovedByAFrameIsCaughtAtTheNextCheck) {
-    playAGame();
-    ProgramOptions recording;
-    recording.recordPath = recordPath.c_str();
-    ASSERT_EQ(programMain(recording), 0);
+    ASSERT_EQ(recordAGame(), 0);
     std::string text = test_files::readFile(recordPath);
     // Player 1 lets go of Right at frame 73 in the recording; one frame later the ship stands
     // further right from there on, which the check of frame 120 sees.
@@ -112,13 +115,7 @@ TEST_F(RecordedRunTest, AnEventMovedByAFrameIsCaughtAtTheNextCheck) {
     text.insert(text.find("check 120 "), "74 0x27 0\n");
     std::ofstream(recordPath, std::ios::binary) << text;
 
-    restart();
-    ticks(130);
-    ProgramOptions replaying;
-    replaying.replayPath = recordPath.c_str();
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(programMain(replaying), 0);
-    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string said = replayFor(130);
     EXPECT_NE(said.find(recordPath + ": out of step at frame 120"), std::string::npos) << said;
 }
 
