@@ -388,6 +388,9 @@ bool AudioMixer::mixTick() {
     } else {
         mixFrames<0>(voiceCount);
     }
+    // The voices mix on whatever the level: music that is turned on again goes on from here.
+    if (outputLevel != nullptr)
+        applyOutputLevel(mixBuffer, getBlockBytes(), outputLevel->muted(), outputLevel->volume());
     if (stream != nullptr) stream->write(mixBuffer, getBlockBytes());
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "audio/audio_stream.h"
+#include "audio/output_level.h"
 #include "music/voice_sink.h"
 
 namespace audio {
@@ -75,6 +76,9 @@ class AudioMixer : public music::VoiceSink {
     void release();
     // Where each mixed block goes (the sound output, or a tool's file); not owned.
     void setStream(AudioStream* stream) { this->stream = stream; }
+    // The player's level, applied to every block before it goes to the stream (not owned; null,
+    // as for tools, leaves the mix as it is). Set before mixing starts.
+    void setOutputLevel(const OutputLevel* level) { outputLevel = level; }
 
     // The voice sink. Voices outside the mixer's are ignored; volumes above 64 play at 64 and
     // frequencies below 1 Hz at 1 Hz.
@@ -89,7 +93,8 @@ class AudioMixer : public music::VoiceSink {
     static constexpr std::int32_t PAN_LEFT = -10000;
     static constexpr std::int32_t PAN_RIGHT = 10000;
     bool setVoicePan(std::int16_t voice, std::int32_t pan);
-    // Mixes one tick of 882 frames into the mix buffer and writes it to the stream.
+    // Mixes one tick of 882 frames into the mix buffer, applies the output level and writes it to
+    // the stream.
     bool mixTick();
 
     std::int16_t getVoiceCount() const { return voiceCount; }
@@ -107,6 +112,7 @@ class AudioMixer : public music::VoiceSink {
     MixerVoice* voices = nullptr;
     std::uint8_t* mixBuffer = nullptr;
     AudioStream* stream = nullptr;
+    const OutputLevel* outputLevel = nullptr;
 };
 
 } // namespace audio

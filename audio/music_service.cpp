@@ -22,7 +22,7 @@ void tellNoModule() {
     messageBox("No QX module", "ERROR", MessageButtons::Ok, MessageIcon::None);
 }
 
-void start(WindowHandle window, std::vector<std::uint8_t> image) {
+void start(WindowHandle window, std::vector<std::uint8_t> image, const OutputLevel* level) {
     stop();
     outsideImage = std::move(image);
     const bool fromOutside = !outsideImage.empty();
@@ -40,7 +40,9 @@ void start(WindowHandle window, std::vector<std::uint8_t> image) {
         return;
     }
     musicPlayer = new (std::nothrow) MusicThread(*musicModule, window, 1);
-    if (musicPlayer != nullptr && musicPlayer->start() != 0)
+    if (musicPlayer == nullptr) return;
+    musicPlayer->setOutputLevel(level);
+    if (musicPlayer->start() != 0)
         messageBox("Direct-X error", "ERROR", MessageButtons::Ok, MessageIcon::None);
 }
 

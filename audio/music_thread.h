@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "audio/output_level.h"
 #include "audio/song_renderer.h"
 #include "audio/sound_output.h"
 #include "audio/worker_thread.h"
@@ -49,6 +50,9 @@ class MusicThread final : public WorkerThread {
     void setTickListener(TickListener* listener) { tickListener = listener; }
     void setStartStep(std::uint16_t step) { startStep = step; }
     void setTickLimit(std::uint64_t ticks) { tickLimit = ticks; }
+    // Set before start(): the player's level for the mixed output (not owned), which the window
+    // thread may change while the song plays.
+    void setOutputLevel(const OutputLevel* level) { song.getMixer().setOutputLevel(level); }
     // From any thread while the song plays: another loaded module to go on with at the next tick
     // (false while an earlier offer is still waiting), and the module it replaced, once it has
     // (null until then; each is handed back once).

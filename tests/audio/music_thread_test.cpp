@@ -3,6 +3,7 @@
 #include "assets/song/song_data.h"
 #include "audio/music_service.h"
 #include "audio/music_thread.h"
+#include "audio/output_level.h"
 #include "audio/song_renderer.h"
 #include "music/module.h"
 #include "platform/platform.h"
@@ -150,6 +151,50 @@ TEST_F(MusicThreadTest, APlayingSongWritesTheReplaysBlocksIntoTheRingInOrder) {
     const int callsAfterFirstStop = static_cast<int>(fakeSound.calls.size());
     player.stop();
     EXPECT_EQ(static_cast<int>(fakeSound.calls.size()), callsAfterFirstStop);
+}
+
+// Blocks the ring has taken so far, under the fake device's lock.
+std::size_t blocksWritten() {
+    std::lock_guard lock(fakeSound.mutex);
+    return fakeSound.written.size() / 1764;
+}
+
+// Waits until the ring has taken this many blocks; false after 20 seconds.
+bool waitForBlocks(std::size_t blocks) {
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (blocksWritten() < blocks) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+bool silentFrom(std::size_t firstBlock, std::size_t lastBlock) {
+    std::lock_guard lock(fakeSound.mutex);
+    for (std::size_t at = firstBlock * 1764; at < lastBlock * 1764; ++at)
+        if (fakeSound.written[at] != 128) return false;
+    return true;
+}
+
+TEST_F(MusicThreadTest, MusicTurnedOffAndOnFromTheWindowsThreadReachesTheRingWithinABlock) {
+    fakeSound.alwaysRoom = true;
+    OutputLevel level;
+    MusicService::start(nullptr, {}, &level);
+    // Past the ring's first silence and the song's count-in.
+    const std::size_t playing = 32768 / 1764 + 150;
+    ASSERT_TRUE(waitForBlocks(playing + 20));
+    ASSERT_FALSE(silentFrom(playing, playing + 20));
+
+    level.toggleMuted();
+    // The block being mixed at the time may be either.
+    const std::size_t mutedFrom = blocksWritten() + 1;
+    ASSERT_TRUE(waitForBlocks(mutedFrom + 50));
+    EXPECT_TRUE(silentFrom(mutedFrom, mutedFrom + 50));
+
+    level.toggleMuted();
+    const std::size_t onFrom = blocksWritten() + 1;
+    ASSERT_TRUE(waitForBlocks(onFrom + 50));
+    EXPECT_FALSE(silentFrom(onFrom, onFrom + 50));
 }
 
 TEST_F(MusicThreadTest, StartReportsWhichPartFailed) {
