@@ -158,6 +158,11 @@ void stepNetFrame(FrameRun& run, NetGame& net) {
         break;
     case netplay::FrameStatus::Wait:
         break;
+    case netplay::FrameStatus::Paused:
+        // The frame both machines paused after, as both players' inputs have it.
+        run.shownPicture = result.picture;
+        run.game = net.session.game;
+        break;
     case netplay::FrameStatus::PeerGone:
         // The session steps on alone, the other ship's keys released.
         tell(net, PEER_LEFT_TEXT, false);
@@ -178,6 +183,17 @@ void stepNetFrame(FrameRun& run, NetGame& net) {
              true);
         break;
     }
+    const bool paused = result.status == netplay::FrameStatus::Paused;
+    if (paused != net.paused) {
+        net.paused = paused;
+        std::string news = "the game goes on";
+        if (paused) {
+            news = "paused after frame ";
+            news += std::to_string(result.frame);
+            news += ": P on either machine goes on";
+        }
+        say(news);
+    }
     recordConfirmed(run, net);
     // A recording keeps only what both machines agreed on: after a desync it ends there.
     if (net.over) run.recorder = nullptr;
@@ -188,6 +204,10 @@ void stepNetFrame(FrameRun& run, NetGame& net) {
             " ms");
         net.nextRoundTripReportMs = now + ROUND_TRIP_REPORT_MS;
     }
+}
+
+void pauseNetGame(NetGame& net) {
+    netplay::pressPause(net.session);
 }
 
 void tellNetNews(NetGame& net) {

@@ -34,6 +34,7 @@ struct NetGame {
     std::uint64_t startedMs = 0;
     bool playing = false;      // the handshake is done: frame 0 is shared
     bool over = false;         // ended by a desync: the game goes on here alone
+    bool paused = false;       // the session stood paused at the last tick
     bool quitWhenTold = false; // after the box, the program ends (refused, no answer)
     std::string pendingBox;    // news to show in a box once the frame is done
     std::uint64_t nextRoundTripReportMs = 0;
@@ -49,6 +50,9 @@ bool startNetGame(NetGame& net, const ProgramOptions& options, std::string& why)
 // out, confirmed frames into the recording. Draws nothing; the picture to show is left in the
 // run. A run whose network game has ended (a desync) steps on alone.
 void stepNetFrame(FrameRun& run, NetGame& net);
+
+// P on this machine: asks the session to pause both machines, or to let both go on.
+void pauseNetGame(NetGame& net);
 
 // Shows what the last tick had to tell in a box, once the frame is done. The frames go on behind
 // the box, so this runs once at a time.

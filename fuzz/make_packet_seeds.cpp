@@ -42,7 +42,10 @@ int main(int argc, char** argv) {
     message.startFrame = 1;
     message.inputCount = 12;
     for (std::uint8_t i = 0; i < message.inputCount; ++i)
-        message.inputs[i].bits = static_cast<std::uint8_t>((i * 5) & netplay::INPUT_BITS);
+        message.inputs[i].bits = static_cast<std::uint8_t>((i * 5) & netplay::INPUT_KEY_BITS);
+    // A pause asked for, with an odd number of pauses seen.
+    message.inputs[11].bits |= netplay::INPUT_PAUSE | netplay::INPUT_PAUSES_SEEN_ODD;
+    message.resumedPauses = 1;
     ok &= write(directory, "inputs.bin", message);
     message.kind = MessageKind::Checksum;
     message.checkFrame = 60;

@@ -79,10 +79,11 @@ std::size_t encodeMessage(const Message& message, std::uint8_t* buffer, std::siz
         if (message.inputCount > MAX_INPUTS_PER_MESSAGE || message.startFrame == 0) return 0;
         out.u32(message.ack);
         out.u32(message.senderFrame);
+        out.u32(message.resumedPauses);
         out.u32(message.startFrame);
         out.u8(message.inputCount);
         for (std::size_t i = 0; i < message.inputCount; ++i) {
-            if ((message.inputs[i].bits & ~INPUT_BITS) != 0) return 0;
+            if (!validInputBits(message.inputs[i].bits)) return 0;
             out.u8(message.inputs[i].bits);
         }
         break;
@@ -131,6 +132,7 @@ DecodeStatus decodeMessage(const std::uint8_t* bytes, std::size_t size, Message&
     case MessageKind::Inputs:
         message.ack = in.u32();
         message.senderFrame = in.u32();
+        message.resumedPauses = in.u32();
         message.startFrame = in.u32();
         message.inputCount = in.u8();
         if (!in.ok || message.startFrame == 0 || message.inputCount > MAX_INPUTS_PER_MESSAGE)
@@ -140,7 +142,7 @@ DecodeStatus decodeMessage(const std::uint8_t* bytes, std::size_t size, Message&
             return DecodeStatus::Malformed;
         for (std::size_t i = 0; i < message.inputCount; ++i) {
             message.inputs[i].bits = in.u8();
-            if ((message.inputs[i].bits & ~INPUT_BITS) != 0) return DecodeStatus::Malformed;
+            if (!validInputBits(message.inputs[i].bits)) return DecodeStatus::Malformed;
         }
         break;
     case MessageKind::Checksum:

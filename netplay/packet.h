@@ -12,7 +12,8 @@
 
 namespace netplay {
 
-constexpr std::uint16_t PROTOCOL_VERSION = 1;
+// 2: inputs may ask for a pause, and an inputs message says which pauses its sender has ended.
+constexpr std::uint16_t PROTOCOL_VERSION = 2;
 // The most inputs one message carries: far more than two sessions within the prediction limit
 // ever leave unacknowledged.
 constexpr std::size_t MAX_INPUTS_PER_MESSAGE = 64;
@@ -46,9 +47,11 @@ struct Message {
     // Refusal: the versions the refused hello carried.
     Versions offered;
     // Inputs: the last of the receiver's frames the sender has received with no gap before it,
-    // the sender's current frame, and inputs for frames startFrame onwards (frames count from 1).
+    // the sender's current frame, how many pauses either player has ended as far as the sender
+    // knows, and inputs for frames startFrame onwards (frames count from 1).
     std::uint32_t ack = 0;
     std::uint32_t senderFrame = 0;
+    std::uint32_t resumedPauses = 0;
     std::uint32_t startFrame = 1;
     std::uint8_t inputCount = 0;
     Input inputs[MAX_INPUTS_PER_MESSAGE] = {};

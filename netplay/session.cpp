@@ -14,10 +14,33 @@ Input localInputFor(const Session& session, std::uint32_t frame) {
     return frame <= session.localInputsUpTo ? session.localInputs[frame % INPUT_HISTORY] : Input{};
 }
 
-// The other's real input when it is known, else the last known one held on.
+// The other's real input when it is known, else the last known keys held on (a pause asked
+// for is a press, not held).
 Input remoteInputFor(const Session& session, std::uint32_t frame) {
     const std::uint32_t known = std::min(frame, session.remoteInputsUpTo);
-    return known == 0 ? Input{} : session.remoteInputs[known % INPUT_HISTORY];
+    if (known == 0) return Input{};
+    const Input input = session.remoteInputs[known % INPUT_HISTORY];
+    return known == frame ? input : Input{static_cast<std::uint8_t>(input.bits & INPUT_KEY_BITS)};
+}
+
+// A request counts when its player had seen as many pauses as there have been (by parity): one
+// made before its player knew of the last pause asked for that same pause.
+bool asksPause(Input input, std::uint32_t pauses) {
+    if ((input.bits & INPUT_PAUSE) == 0) return false;
+    return ((input.bits & INPUT_PAUSES_SEEN_ODD) != 0) == (pauses % 2 == 1);
+}
+
+// The pauses after a frame from those before it and the frame's inputs. A request while another
+// waits to take effect joins it.
+void advancePause(PauseState& pause, std::uint32_t frame, Input host, Input joiner) {
+    if (pause.pendingFrame == 0 &&
+        (asksPause(host, pause.pauses) || asksPause(joiner, pause.pauses)))
+        pause.pendingFrame = frame + PAUSE_LEAD_FRAMES;
+    if (pause.pendingFrame == frame) {
+        ++pause.pauses;
+        pause.pausedAfter = frame;
+        pause.pendingFrame = 0;
+    }
 }
 
 Input hostInput(const Session& session, Input local, Input remote) {
@@ -35,6 +58,7 @@ void saveGame(Session& session) {
     SavedGame& slot = savedSlot(session, session.frame);
     slot.frame = session.frame;
     slot.game = session.game;
+    slot.pause = session.pause;
     slot.checksum = session.options.forcedRollbackFrames > 0 ? game::checksum(session.game) : 0;
 }
 
@@ -44,12 +68,15 @@ game::Picture stepNextFrame(Session& session) {
     const Input local = localInputFor(session, frame);
     const Input remote = remoteInputFor(session, frame);
     inputAt(session.usedRemoteInputs, frame) = remote;
+    const Input host = hostInput(session, local, remote);
+    const Input joiner = joinerInput(session, local, remote);
     unsigned char keys[256];
-    buildKeyState(hostInput(session, local, remote), joinerInput(session, local, remote), keys);
-    game::Picture picture = game::stepFrame(session.game, keys);
+    buildKeyState(host, joiner, keys);
+    session.picture = game::stepFrame(session.game, keys);
     session.frame = frame;
+    advancePause(session.pause, frame, host, joiner);
     saveGame(session);
-    return picture;
+    return session.picture;
 }
 
 // Runs frames firstFrame to the current one again from the saved game before them. When
@@ -58,6 +85,7 @@ game::Picture stepNextFrame(Session& session) {
 std::uint32_t rerunFrom(Session& session, std::uint32_t firstFrame, bool verify) {
     const std::uint32_t last = session.frame;
     session.game = savedSlot(session, firstFrame - 1).game;
+    session.pause = savedSlot(session, firstFrame - 1).pause;
     session.frame = firstFrame - 1;
     ++session.rollbacks;
     std::uint32_t differs = 0;
@@ -141,6 +169,7 @@ void startGame(Session& session) {
     game::seedRandom(session.game, session.seed);
     game::resetGame(session.game);
     session.frame = 0;
+    session.pause = PauseState{};
     saveGame(session);
     // The first frames act on no key from either side: nothing was sampled before them.
     session.localInputsUpTo = static_cast<std::uint32_t>(session.options.inputDelay);
@@ -204,6 +233,7 @@ void sendPlayingMessages(Session& session, std::uint64_t nowMs, Outgoing& outgoi
     inputs.kind = MessageKind::Inputs;
     inputs.ack = session.remoteInputsUpTo;
     inputs.senderFrame = session.frame;
+    inputs.resumedPauses = session.resumedPauses;
     inputs.startFrame = session.ackedByRemote + 1;
     const std::uint32_t unacked = session.localInputsUpTo - session.ackedByRemote;
     inputs.inputCount = static_cast<std::uint8_t>(
@@ -239,6 +269,8 @@ void sendPlayingMessages(Session& session, std::uint64_t nowMs, Outgoing& outgoi
 }
 
 void receiveInputs(Session& session, const Message& message, std::uint64_t nowMs) {
+    // The other player's P while paused lets both go on.
+    session.resumedPauses = std::max(session.resumedPauses, message.resumedPauses);
     session.ackedByRemote =
         std::max(session.ackedByRemote, std::min(message.ack, session.localInputsUpTo));
     // Inputs so far ahead that they would overwrite frames still needed are not kept; the
@@ -352,7 +384,12 @@ FrameResult advanceFrame(Session& session, const unsigned char localKeys[256], s
     }
 
     const std::uint32_t next = session.frame + 1;
-    if (!alone && next > session.remoteInputsUpTo + MAX_PREDICTION_FRAMES) {
+    if (isPaused(session)) {
+        // Nothing is sampled or stepped; the datagrams go on, so either side can end the pause.
+        result.status = FrameStatus::Paused;
+        result.frame = session.frame;
+        result.picture = session.picture;
+    } else if (!alone && next > session.remoteInputsUpTo + MAX_PREDICTION_FRAMES) {
         result.wait = WaitReason::PredictionLimit;
     } else if (!alone && !session.heldBackLastTick && runsAhead(session, nowMs)) {
         // One frame at a time, so the other side's reports can show the effect.
@@ -361,7 +398,13 @@ FrameResult advanceFrame(Session& session, const unsigned char localKeys[256], s
     } else {
         session.heldBackLastTick = false;
         const std::uint32_t sampled = next + static_cast<std::uint32_t>(session.options.inputDelay);
-        inputAt(session.localInputs, sampled) = inputFromKeys(localKeys);
+        Input input = inputFromKeys(localKeys);
+        if (session.pauseAsked) {
+            session.pauseAsked = false;
+            input.bits |= INPUT_PAUSE;
+            if (session.pausesSeenWhenAsked % 2 == 1) input.bits |= INPUT_PAUSES_SEEN_ODD;
+        }
+        inputAt(session.localInputs, sampled) = input;
         session.localInputsUpTo = sampled;
         if (alone) {
             inputAt(session.remoteInputs, next) = Input{};
@@ -436,6 +479,21 @@ bool receivePacket(Session& session, const std::uint8_t* bytes, std::size_t size
     }
     session.lastHeardMs = nowMs;
     return true;
+}
+
+void pressPause(Session& session) {
+    if (session.phase != Phase::Playing && session.phase != Phase::Alone) return;
+    if (isPaused(session)) {
+        session.resumedPauses = session.pause.pauses;
+        return;
+    }
+    session.pauseAsked = true;
+    session.pausesSeenWhenAsked = session.pause.pauses;
+}
+
+bool isPaused(const Session& session) {
+    return session.pause.pauses > session.resumedPauses &&
+           session.pause.pausedAfter == session.frame;
 }
 
 void leaveSession(Session& session, Outgoing& outgoing) {

@@ -13,6 +13,7 @@
 //     FrameResult result = advanceFrame(session, keys, nowMs, outgoing);
 //     send outgoing.datagrams[0 .. outgoing.count);
 //     Stepped: draw result.picture.  Wait: draw the last picture again.
+//     Paused: draw result.picture, the frame both machines paused after.
 //     PeerGone: say so; later calls go on stepping locally.  Desynced, Refused: end the game.
 //     takeConfirmedFrames(session, frames, capacity);      // to record the run
 #pragma once
@@ -47,6 +48,10 @@ constexpr std::uint64_t HELLO_INTERVAL_MS = 100;
 constexpr double FRAME_MS = 1000.0 / 60.0;
 // The most datagrams one call hands back.
 constexpr std::size_t MAX_OUTGOING = 6;
+// A pause asked for at frame F pauses both machines after frame F + PAUSE_LEAD_FRAMES. Neither
+// can step past that frame before it has both inputs of frame F, so both pause after the same
+// frame without going back.
+constexpr std::uint32_t PAUSE_LEAD_FRAMES = MAX_PREDICTION_FRAMES - 1;
 
 enum class Role : std::uint8_t {
     Host, // player 1; chooses the seed and waits for a hello
@@ -88,6 +93,8 @@ enum class FrameStatus : std::uint8_t {
     PeerGone, // told once: silence or a goodbye; the following calls step alone
     Desynced, // the games differ from `frame` on
     Refused,  // the other side runs other versions (see Session::refusal)
+    Paused,   // no frame this tick: either player paused the game (pressPause); `frame` and
+              // `picture` are the frame it paused after
 };
 
 enum class WaitReason : std::uint8_t {
@@ -112,9 +119,20 @@ struct ConfirmedFrame {
     game::Game game;
 };
 
+// Where the pauses stand after a frame: a function of both players' inputs up to it, so the same
+// on both machines once the inputs are.
+struct PauseState {
+    std::uint32_t pauses = 0;       // the pauses that have taken effect
+    std::uint32_t pausedAfter = 0;  // the frame the last of them took effect after
+    std::uint32_t pendingFrame = 0; // a pause asked for takes effect after this frame (0: none)
+
+    bool operator==(const PauseState&) const = default;
+};
+
 struct SavedGame {
     std::uint32_t frame = 0;
     game::Game game;
+    PauseState pause;
     std::uint64_t checksum = 0; // only kept while forcing rollbacks
 };
 
@@ -129,10 +147,20 @@ struct Session {
     SessionOptions options;
     std::uint32_t seed = 0;
 
-    // The game after frame `frame`, the last stepped (0: the reset game).
+    // The game after frame `frame`, the last stepped (0: the reset game), and what that frame
+    // shows.
     game::Game game;
     std::uint32_t frame = 0;
+    game::Picture picture;
     SavedGame saved[SAVED_FRAMES];
+
+    // The pauses after frame `frame`; the local player's request, which the next sampled input
+    // carries, with the pauses there had been when P was pressed; and how many pauses either
+    // player has ended (P again).
+    PauseState pause;
+    bool pauseAsked = false;
+    std::uint32_t pausesSeenWhenAsked = 0;
+    std::uint32_t resumedPauses = 0;
 
     // Inputs by frame (index frame % INPUT_HISTORY). Local ones exist up to frame + delay.
     Input localInputs[INPUT_HISTORY] = {};
@@ -209,6 +237,13 @@ FrameResult advanceFrame(Session& session, const unsigned char localKeys[256], s
 // such datagrams change nothing.
 bool receivePacket(Session& session, const std::uint8_t* bytes, std::size_t size,
                    std::uint64_t nowMs);
+
+// The local player pressed P: while the game runs, the next input sampled asks both machines to
+// pause; while it is paused, both go on.
+void pressPause(Session& session);
+
+// Whether the game stands paused after the current frame.
+bool isPaused(const Session& session);
 
 // Says goodbye: the datagrams to send now; the session steps no more.
 void leaveSession(Session& session, Outgoing& outgoing);

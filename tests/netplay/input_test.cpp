@@ -35,10 +35,12 @@ const KeysCase KEYS_CASES[] = {
     {"left and right both", {VKEY_Z, VKEY_RIGHT}, INPUT_LEFT | INPUT_RIGHT},
     {"everything at once",
      {VKEY_LEFT, VKEY_C, VKEY_SPACE, VKEY_F1, VKEY_F2, VKEY_ESCAPE},
-     INPUT_BITS},
+     INPUT_KEY_BITS},
     // The local machine's second player has no place in a network game.
     {"keypad keys", {VKEY_NUMPAD1, VKEY_NUMPAD2, VKEY_NUMPAD3}, 0},
     {"keys the rules never read", {VKEY_A, VKEY_RETURN, VKEY_F4, VKEY_UP}, 0},
+    // A pause is asked for through the session, once a press, not read from the held keys.
+    {"the pause and music keys", {VKEY_P, VKEY_PAUSE, VKEY_M, VKEY_ADD}, 0},
 };
 
 TEST(NetplayInput, LocalKeysBecomeTheInputOfPlayerOnesKeys) {
@@ -66,9 +68,10 @@ const BuildCase BUILD_CASES[] = {
     {"F2 from the joiner", 0, INPUT_START_TWO, {VKEY_F2}},
     {"Esc from the joiner", 0, INPUT_END, {VKEY_ESCAPE}},
     {"shared keys from both", INPUT_END | INPUT_START_TWO, INPUT_END, {VKEY_ESCAPE, VKEY_F2}},
-    {"everything",
-     INPUT_BITS,
-     INPUT_BITS,
+    // A pause asked for is no key of the game.
+    {"everything, with pauses asked for",
+     0xFF,
+     0xFF,
      {VKEY_LEFT, VKEY_RIGHT, VKEY_X, VKEY_NUMPAD1, VKEY_NUMPAD3, VKEY_NUMPAD2, VKEY_F1, VKEY_F2,
       VKEY_ESCAPE}},
 };

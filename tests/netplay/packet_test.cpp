@@ -22,9 +22,14 @@ Message inputsMessage(std::uint32_t start, std::uint8_t count) {
     message.kind = MessageKind::Inputs;
     message.ack = 0x01020304;
     message.senderFrame = 0xA0B0C0D0;
+    message.resumedPauses = 0x0A0B0C0D;
     message.startFrame = start;
     message.inputCount = count;
-    for (std::uint8_t i = 0; i < count; ++i) message.inputs[i].bits = (i * 7) & INPUT_BITS;
+    for (std::uint8_t i = 0; i < count; ++i) {
+        message.inputs[i].bits = static_cast<std::uint8_t>((i * 7) & INPUT_KEY_BITS);
+        // Every seventh asks for a pause, with the parity of the pauses seen now and then.
+        if (i % 7 == 6) message.inputs[i].bits |= INPUT_PAUSE | (i % 2 ? INPUT_PAUSES_SEEN_ODD : 0);
+    }
     return message;
 }
 
@@ -75,6 +80,7 @@ void expectSameFields(const Message& a, const Message& b) {
     case MessageKind::Inputs:
         EXPECT_EQ(a.ack, b.ack);
         EXPECT_EQ(a.senderFrame, b.senderFrame);
+        EXPECT_EQ(a.resumedPauses, b.resumedPauses);
         EXPECT_EQ(a.startFrame, b.startFrame);
         ASSERT_EQ(a.inputCount, b.inputCount);
         for (int i = 0; i < a.inputCount; ++i) EXPECT_EQ(a.inputs[i], b.inputs[i]) << i;
@@ -115,8 +121,9 @@ TEST(NetplayPacket, TheLayoutIsLittleEndianWithNoPadding) {
     EXPECT_EQ(encode(welcome), expected);
 
     const std::vector<std::uint8_t> inputs = encode(inputsMessage(0x11223344, 2));
-    const std::vector<std::uint8_t> inputsBody = {4,    0x04, 0x03, 0x02, 0x01, 0xD0, 0xC0, 0xB0,
-                                                  0xA0, 0x44, 0x33, 0x22, 0x11, 2,    0,    7};
+    const std::vector<std::uint8_t> inputsBody = {4,    0x04, 0x03, 0x02, 0x01, 0xD0, 0xC0,
+                                                  0xB0, 0xA0, 0x0D, 0x0C, 0x0B, 0x0A, 0x44,
+                                                  0x33, 0x22, 0x11, 2,    0,    7};
     ASSERT_EQ(inputs.size(), 10 + inputsBody.size());
     EXPECT_EQ(std::vector<std::uint8_t>(inputs.begin() + 10, inputs.end()), inputsBody);
 }
@@ -126,7 +133,7 @@ TEST(NetplayPacket, TheEncoderRefusesWhatCannotBeSent) {
     Message tooMany = inputsMessage(1, 0);
     tooMany.inputCount = MAX_INPUTS_PER_MESSAGE + 1;
     Message strayBits = inputsMessage(1, 3);
-    strayBits.inputs[2].bits = 0x40;
+    strayBits.inputs[2].bits = INPUT_PAUSES_SEEN_ODD;
     Message frameZero = inputsMessage(0, 1);
     Message unknownKind;
     unknownKind.kind = static_cast<MessageKind>(9);
@@ -159,8 +166,8 @@ TEST(NetplayPacket, MalformedDatagramsAreRejected) {
     trailing.push_back(0);
     std::vector<std::uint8_t> inputsTrailing = inputs;
     inputsTrailing.push_back(1);
-    // Offsets in an inputs message: the kind at 10, the start frame at 19, the count at 23 and
-    // the inputs from 24.
+    // Offsets in an inputs message: the kind at 10, the start frame at 23, the count at 27 and
+    // the inputs from 28.
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -172,12 +179,12 @@ TEST(NetplayPacket, MalformedDatagramsAreRejected) {
         {"kind past the last", withByte(hello, 10, 9)},
         {"a byte after a hello", trailing},
         {"a byte after the inputs", inputsTrailing},
-        {"more inputs than allowed", withByte(inputs, 23, MAX_INPUTS_PER_MESSAGE + 1)},
-        {"a count larger than the inputs sent", withByte(inputs, 23, 4)},
-        {"a count smaller than the inputs sent", withByte(inputs, 23, 2)},
-        {"an input bit that means nothing", withByte(inputs, 25, 0x40)},
-        {"inputs for frame 0", with4(inputs, 19, 0)},
-        {"inputs past the last frame number", with4(inputs, 19, 0xFFFFFFFE)},
+        {"more inputs than allowed", withByte(inputs, 27, MAX_INPUTS_PER_MESSAGE + 1)},
+        {"a count larger than the inputs sent", withByte(inputs, 27, 4)},
+        {"a count smaller than the inputs sent", withByte(inputs, 27, 2)},
+        {"pauses seen without a pause asked for", withByte(inputs, 29, INPUT_PAUSES_SEEN_ODD)},
+        {"inputs for frame 0", with4(inputs, 23, 0)},
+        {"inputs past the last frame number", with4(inputs, 23, 0xFFFFFFFE)},
     };
     for (const auto& c : cases) {
         Message message;

@@ -213,6 +213,129 @@ TEST(NetplaySession, AGoodbyeMeansTheOtherIsGoneAtOnce) {
     EXPECT_EQ(outgoing.count, 0u) << "a session that left sends nothing more";
 }
 
+// The frames a recording holds, stepped straight through from its seed with its keys: the
+// checksum of the game after each.
+std::vector<std::uint64_t> steppedStraight(const game::Recording& recording) {
+    game::Game game = resetGameFrom(recording.seed);
+    unsigned char keys[256] = {};
+    std::size_t next = 0;
+    std::vector<std::uint64_t> checksums;
+    for (std::uint64_t frame = 1; frame <= recording.lastFrame; ++frame) {
+        for (; next < recording.events.size() && recording.events[next].frame == frame; ++next)
+            keys[recording.events[next].key] = recording.events[next].state;
+        game::stepFrame(game, keys);
+        checksums.push_back(game::checksum(game));
+    }
+    return checksums;
+}
+
+TEST(NetplaySession, APauseFromEitherSidePausesBothAfterOneFrameAndEitherSideGoesOn) {
+    const struct {
+        Role pauses;
+        Role goesOn;
+        int delayMs;
+        int forcedRollbackFrames;
+    } cases[] = {
+        {Role::Host, Role::Host, 40, 0},
+        {Role::Join, Role::Join, 40, 0},
+        {Role::Host, Role::Join, 120, 0},
+        {Role::Join, Role::Host, 40, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.pauses == Role::Host ? "host" : "joiner") << " pauses, "
+                     << (c.goesOn == Role::Host ? "host" : "joiner") << " goes on, delay "
+                     << c.delayMs << ", forced " << c.forcedRollbackFrames);
+        const SessionOptions options{.forcedRollbackFrames = c.forcedRollbackFrames};
+        auto pair =
+            pairOver({.delayMs = c.delayMs, .jitterMs = 20, .loss = 0.05}, options, options);
+        pair->host.record = pair->joiner.record = true;
+        runUntilPlaying(*pair);
+        runUntilFrame(*pair, pair->host, 120);
+
+        Side& pauser = c.pauses == Role::Host ? pair->host : pair->joiner;
+        pressPause(*pauser.session);
+        const std::uint32_t askedAt = pauser.session->frame;
+        // Four seconds paused: longer than the silence that would mean the other is gone.
+        runPair(*pair, 1000, [](const Pair& p) { return p.host.pausedTicks >= 250; });
+        ASSERT_EQ(pair->host.pausedAfter.size(), 1u);
+        ASSERT_EQ(pair->joiner.pausedAfter, pair->host.pausedAfter);
+        const std::uint32_t pausedAfter = pair->host.pausedAfter[0];
+        // The input delay, then the lead that lets both machines know of it in time.
+        EXPECT_EQ(pausedAfter, askedAt + 1 + DEFAULT_INPUT_DELAY + PAUSE_LEAD_FRAMES);
+        EXPECT_EQ(pair->host.peerGone + pair->joiner.peerGone, 0u);
+        for (Side* side : {&pair->host, &pair->joiner}) {
+            EXPECT_TRUE(isPaused(*side->session));
+            EXPECT_EQ(side->session->frame, pausedAfter);
+        }
+        EXPECT_EQ(pair->host.session->game, pair->joiner.session->game);
+        // Every frame up to the pause is confirmed on both: both show the same picture.
+        EXPECT_EQ(pair->host.session->confirmedFrame, pausedAfter);
+        EXPECT_EQ(pair->joiner.session->confirmedFrame, pausedAfter);
+
+        Side& goer = c.goesOn == Role::Host ? pair->host : pair->joiner;
+        pressPause(*goer.session);
+        runPair(*pair, 2000, [&](const Pair& p) {
+            return p.host.checksums.size() >= pausedAfter + 200 &&
+                   p.joiner.checksums.size() >= pausedAfter + 200;
+        });
+        ASSERT_GE(pair->joiner.checksums.size(), pausedAfter + 200);
+        EXPECT_EQ(pair->host.pausedAfter.size(), 1u);
+        EXPECT_EQ(pair->joiner.pausedAfter.size(), 1u);
+        EXPECT_EQ(pair->host.desyncFrame + pair->joiner.desyncFrame, 0u);
+
+        // The confirmed frames, and so the recordings, are the game's frames one after the
+        // other, with nothing for the time paused, and a straight run of their keys.
+        for (Side* side : {&pair->host, &pair->joiner}) {
+            for (std::size_t i = 0; i < side->frameNumbers.size(); ++i)
+                ASSERT_EQ(side->frameNumbers[i], i + 1);
+            const game::Recording recording = parsed(*side);
+            EXPECT_EQ(recording.lastFrame, side->checksums.size());
+            EXPECT_EQ(steppedStraight(recording), side->checksums);
+        }
+        const std::size_t common =
+            std::min(pair->host.checksums.size(), pair->joiner.checksums.size());
+        for (std::size_t i = 0; i < common; ++i)
+            ASSERT_EQ(pair->host.checksums[i], pair->joiner.checksums[i]) << "frame " << i + 1;
+    }
+}
+
+TEST(NetplaySession, PausesAskedForOnBothSidesAtOnceAreOnePause) {
+    // The joiner asks before the host's request has reached it, at once or some frames later:
+    // its request may fall after the frame the host's pause comes after.
+    for (int apart : {0, 4, 8}) {
+        SCOPED_TRACE(apart);
+        auto pair = pairOver({.delayMs = 150});
+        runUntilPlaying(*pair);
+        runUntilFrame(*pair, pair->host, 90);
+        pressPause(*pair->host.session);
+        const std::uint32_t hostAsksAt = pair->host.session->frame + 1 + DEFAULT_INPUT_DELAY;
+        runUntilFrame(*pair, pair->joiner, pair->joiner.session->frame + apart);
+        ASSERT_LT(pair->joiner.session->remoteInputsUpTo, hostAsksAt);
+        pressPause(*pair->joiner.session);
+        runPair(*pair, 500, [](const Pair& p) {
+            return p.host.pausedTicks >= 30 && p.joiner.pausedTicks >= 30;
+        });
+        ASSERT_EQ(pair->host.pausedAfter.size(), 1u);
+        EXPECT_EQ(pair->joiner.pausedAfter, pair->host.pausedAfter);
+
+        pressPause(*pair->joiner.session);
+        const std::uint32_t pausedAfter = pair->host.pausedAfter[0];
+        runPair(*pair, 1000, [&](const Pair& p) {
+            return p.host.session->frame >= pausedAfter + 60 &&
+                   p.joiner.session->frame >= pausedAfter + 60;
+        });
+        EXPECT_EQ(pair->host.pausedAfter.size(), 1u) << "paused again after going on";
+        EXPECT_EQ(pair->joiner.pausedAfter.size(), 1u) << "paused again after going on";
+        // A new press, seen after the first pause, pauses both again.
+        pressPause(*pair->joiner.session);
+        runPair(*pair, 500, [](const Pair& p) {
+            return p.host.pausedAfter.size() == 2 && p.joiner.pausedAfter.size() == 2;
+        });
+        EXPECT_EQ(pair->joiner.pausedAfter, pair->host.pausedAfter);
+    }
+}
+
 std::vector<std::uint8_t> encoded(const Message& message) {
     std::uint8_t bytes[MAX_DATAGRAM_BYTES];
     return {bytes, bytes + encodeMessage(message, bytes, sizeof bytes)};

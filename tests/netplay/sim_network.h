@@ -150,7 +150,12 @@ struct Side {
     std::uint64_t waits[4] = {};
     std::uint64_t peerGone = 0;
     std::uint32_t desyncFrame = 0;
-    // Every confirmed frame in order: the checksum of its game and a digest of its keys.
+    // Ticks spent paused, and each frame a pause came after, once.
+    std::uint64_t pausedTicks = 0;
+    std::vector<std::uint32_t> pausedAfter;
+    // Every confirmed frame in order: its number, the checksum of its game and a digest of its
+    // keys.
+    std::vector<std::uint32_t> frameNumbers;
     std::vector<std::uint64_t> checksums;
     std::vector<std::uint64_t> keyDigests;
     // The recording of the confirmed frames, when kept.
@@ -181,6 +186,7 @@ inline void takeConfirmed(Side& side) {
                 game::resetGame(reset);
                 side.recording += game::startRecording(side.writer, side.session->seed, reset);
             }
+            side.frameNumbers.push_back(frame.frame);
             side.checksums.push_back(game::checksum(frame.game));
             side.keyDigests.push_back(keyDigest(frame.keys));
             if (side.record) {
@@ -214,6 +220,11 @@ inline void tick(Side& side, Link& outbound, std::uint64_t nowMs) {
         side.desyncFrame = result.frame;
         break;
     case netplay::FrameStatus::Refused:
+        break;
+    case netplay::FrameStatus::Paused:
+        ++side.pausedTicks;
+        if (side.pausedAfter.empty() || side.pausedAfter.back() != result.frame)
+            side.pausedAfter.push_back(result.frame);
         break;
     }
     sendAll(outbound, outgoing, nowMs);
