@@ -8,6 +8,7 @@
 #include "render/text.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 namespace app {
@@ -28,7 +29,7 @@ namespace {
 game::Picture stepRunFrame(FrameRun& run) {
     game::Picture picture;
     const unsigned char* keys = KeyState;
-    if (run.replay == nullptr || !stepReplayFrame(*run.replay, run.game, picture)) {
+    if (run.replay == nullptr || !stepReplayFrame(*run.replay, run.paused, run.game, picture)) {
         picture = game::stepFrame(run.game, keys);
     } else {
         keys = run.replay->state.keys;
@@ -49,10 +50,11 @@ void drawScene(FrameRun& run) {
         if (!run.net->playing) render::drawNotice("WAITING FOR THE OTHER PLAYER");
         return;
     }
-    const int frames = run.replay != nullptr && run.replay->active
-                           ? replayFramesThisTick(*run.replay, KeyState)
-                           : 1;
-    // Every frame moves the look on, shown or not, so a frame looks the same at any speed.
+    int frames = run.paused ? 0 : 1;
+    if (run.replay != nullptr && run.replay->active)
+        frames = replayFramesThisTick(*run.replay, KeyState, run.paused);
+    // Every frame moves the look on, shown or not, so a frame looks the same at any speed. A
+    // paused run draws its last picture again.
     for (int frame = 0; frame < frames; ++frame) {
         // A replay that ends mid-tick hands over at normal speed.
         if (frame > 0 && !run.replay->active) break;
@@ -60,6 +62,20 @@ void drawScene(FrameRun& run) {
         run.shownLook = render::nextLook(run.look, run.shownPicture);
     }
     render::drawPicture(run.shownPicture, run.shownLook);
+}
+
+void togglePause(FrameRun& run) {
+    // After a desync a network game goes on here alone, and pauses as a game on one keyboard.
+    if (run.net != nullptr && !run.net->over) {
+        pauseNetGame(*run.net);
+        return;
+    }
+    run.paused = !run.paused;
+    if (run.replay != nullptr && run.replay->active)
+        tellReplayPlace(*run.replay, run.paused);
+    else
+        std::fprintf(stderr, "zomberquatix: %s\n",
+                     run.paused ? "paused: P goes on" : "the game goes on");
 }
 
 void stepUnseen(FrameRun& run) {

@@ -121,7 +121,8 @@ void stepNetFrame(FrameRun& run, NetGame& net) {
     // Ending: the last picture stays while the box says why.
     if (net.quitWhenTold) return;
     if (net.over) {
-        // After a desync the game goes on here alone, as a game on one keyboard.
+        // After a desync the game goes on here alone, as a game on one keyboard, paused as one.
+        if (run.paused) return;
         run.shownPicture = game::stepFrame(run.game, KeyState);
         run.shownLook = render::nextLook(run.look, run.shownPicture);
         return;

@@ -75,13 +75,17 @@ int programMain(const ProgramOptions& options) {
     if (songUnusable)
         audio::MusicService::tellNoModule();
     else
-        audio::MusicService::start(windowContext.windowHandle, std::move(song));
+        audio::MusicService::start(windowContext.windowHandle, std::move(song), &musicLevel);
 
     // Frames come only from the window procedure's timer ticks, never from this loop.
     Message message;
     while (getMessage(message)) {
         translateMessage(message);
         dispatchMessage(message);
+        if (fullscreenSwitchAsked) {
+            fullscreenSwitchAsked = false;
+            switchFullscreen();
+        }
     }
 
     // The music stops while the window and context still exist.

@@ -26,15 +26,6 @@ std::string frameOf(const RunReplay& replay) {
            std::to_string(replay.recording.lastFrame);
 }
 
-void reportPlace(const RunReplay& replay) {
-    std::string place = frameOf(replay);
-    if (replay.paused)
-        place += ", paused";
-    else if (replay.speed > 1)
-        place += ", at " + std::to_string(replay.speed) + "x";
-    say(place);
-}
-
 // Writes what is pending; on failure says so once and records nothing more.
 void writePending(RunRecorder& recorder) {
     if (recorder.file == nullptr || recorder.failed || recorder.pending.empty()) return;
@@ -137,30 +128,32 @@ void startRunReplay(RunReplay& replay, FrameRun& run) {
         ": P pauses and goes on, S steps a frame while paused, F plays faster");
 }
 
-int replayFramesThisTick(RunReplay& replay, const unsigned char keys[256]) {
-    const unsigned char controls[3] = {REPLAY_PAUSE_KEY, REPLAY_STEP_KEY, REPLAY_FASTER_KEY};
-    bool pressed[3];
-    for (int i = 0; i < 3; ++i) {
+void tellReplayPlace(const RunReplay& replay, bool paused) {
+    std::string place = frameOf(replay);
+    if (paused)
+        place += ", paused";
+    else if (replay.speed > 1)
+        place += ", at " + std::to_string(replay.speed) + "x";
+    say(place);
+}
+
+int replayFramesThisTick(RunReplay& replay, const unsigned char keys[256], bool paused) {
+    const unsigned char controls[2] = {REPLAY_STEP_KEY, REPLAY_FASTER_KEY};
+    bool pressed[2];
+    for (int i = 0; i < 2; ++i) {
         const unsigned char down = keys[controls[i]] != 0 ? 1 : 0;
         pressed[i] = down && !replay.controlKeysDown[i];
         replay.controlKeysDown[i] = down;
     }
-    if (pressed[0]) {
-        replay.paused = !replay.paused;
-        reportPlace(replay);
-    }
-    if (pressed[2]) {
+    if (pressed[1]) {
         replay.speed = replay.speed >= 8 ? 1 : replay.speed * 2;
-        reportPlace(replay);
+        tellReplayPlace(replay, paused);
     }
-    if (replay.paused) {
-        if (!pressed[1]) return 0;
-        return 1;
-    }
+    if (paused) return pressed[0] ? 1 : 0;
     return replay.speed;
 }
 
-bool stepReplayFrame(RunReplay& replay, game::Game& game, game::Picture& picture) {
+bool stepReplayFrame(RunReplay& replay, bool paused, game::Game& game, game::Picture& picture) {
     if (!replay.active) return false;
     if (game::replayFinished(replay.recording, replay.state)) {
         replay.active = false;
@@ -177,7 +170,7 @@ bool stepReplayFrame(RunReplay& replay, game::Game& game, game::Picture& picture
         return true;
     }
     // A frame stepped while paused is told, as is every ten seconds' progress.
-    if (replay.paused || replay.state.frame % PROGRESS_INTERVAL == 0) reportPlace(replay);
+    if (paused || replay.state.frame % PROGRESS_INTERVAL == 0) tellReplayPlace(replay, paused);
     return true;
 }
 

@@ -31,15 +31,13 @@ struct RunReplay {
     std::string path;
     game::ReplayState state;
     bool active = false;
-    bool paused = false;
-    bool stepRequested = false;
     int speed = 1; // game frames per shown frame: 1, 2, 4 or 8
     // The replay's own keys as the last frame tick saw them, so a press counts once.
-    unsigned char controlKeysDown[3] = {};
+    unsigned char controlKeysDown[2] = {};
 };
 
-// The keys of a replay: pause and go on, one frame on while paused, faster (1x, 2x, 4x, 8x, 1x).
-constexpr unsigned char REPLAY_PAUSE_KEY = 'P';
+// The keys of a replay besides the pause (P, the run's own): one frame on while paused, faster
+// (1x, 2x, 4x, 8x, 1x).
 constexpr unsigned char REPLAY_STEP_KEY = 'S';
 constexpr unsigned char REPLAY_FASTER_KEY = 'F';
 
@@ -65,10 +63,13 @@ bool finishRecording(RunRecorder& recorder, const game::Game& game, std::string&
 
 // The replay's first frame: the run's game seeded and reset as the recording began.
 void startRunReplay(RunReplay& replay, FrameRun& run);
-// How many game frames this frame tick shows, from the replay's keys (live keys, read here).
-int replayFramesThisTick(RunReplay& replay, const unsigned char keys[256]);
+// How many game frames this frame tick shows, paused or not, from the replay's keys (live keys,
+// read here).
+int replayFramesThisTick(RunReplay& replay, const unsigned char keys[256], bool paused);
 // One frame of the replay; when it has ended or goes out of step, the replay stops, says so and
-// the frame is the player's.
-bool stepReplayFrame(RunReplay& replay, game::Game& game, game::Picture& picture);
+// the frame is the player's. A frame stepped while paused is told.
+bool stepReplayFrame(RunReplay& replay, bool paused, game::Game& game, game::Picture& picture);
+// Says where the replay stands: its frame, and whether it is paused or played faster.
+void tellReplayPlace(const RunReplay& replay, bool paused);
 
 } // namespace app

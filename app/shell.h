@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "audio/output_level.h"
 #include "game/game.h"
 #include "platform/platform.h"
 #include "render/look.h"
@@ -15,6 +16,13 @@ namespace app {
 extern unsigned char KeyState[256];
 // 1 while the game window is not minimized; frames are drawn only then.
 extern unsigned char windowActive;
+
+// The music's level for the whole run, set with M and the volume keys on this thread and applied
+// by the music thread to what it mixes.
+extern audio::OutputLevel musicLevel;
+// Set by Alt+Enter. The message loop makes the switch (switchFullscreen) rather than the window
+// procedure, since a browser's answer is waited for, which only the loop may do.
+extern bool fullscreenSwitchAsked;
 
 // The identifier of the frame timer on the game window.
 constexpr unsigned FRAME_TIMER_ID = 1;
@@ -41,6 +49,9 @@ struct FrameRun {
     RunRecorder* recorder = nullptr;
     RunReplay* replay = nullptr;
     NetGame* net = nullptr; // a network game: its session steps the game
+    // P: the game, or the replay, stands still and its last picture is drawn again. A network
+    // game's pause is its session's, shared by both machines.
+    bool paused = false;
 };
 // The program's run, which the window's frame ticks play.
 extern FrameRun programRun;
@@ -54,6 +65,9 @@ void drawScene(FrameRun& run);
 // A frame tick of a network game while the window is minimised: the game steps on undrawn,
 // since the other machine waits for this one's input.
 void stepUnseen(FrameRun& run);
+// P or Pause: pauses the run, or lets it go on; in a network game, asks the session, which
+// pauses both machines at one frame.
+void togglePause(FrameRun& run);
 // Seeds the game's random generator from the calendar time and resets the game, so the attract
 // mode has balls to show: the one start-up game of the run.
 void startFirstGame(FrameRun& run);

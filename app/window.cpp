@@ -4,6 +4,8 @@
 #include "app/window.h"
 #include "app/shell.h"
 
+#include <cstdio>
+
 namespace app {
 
 using namespace platform;
@@ -53,11 +55,21 @@ DisplayMode gameDisplayMode(int width, int height, int bitsPerPixel) {
     return mode;
 }
 
+unsigned gameWindowStyle(unsigned char fullscreen) {
+    return fullscreen == 1 ? WINDOW_STYLE_POPUP : WINDOW_STYLE_OVERLAPPEDWINDOW;
+}
+
+unsigned gameWindowExStyle(unsigned char fullscreen) {
+    return fullscreen == 1 ? WINDOW_EXSTYLE_APPWINDOW
+                           : WINDOW_EXSTYLE_APPWINDOW | WINDOW_EXSTYLE_WINDOWEDGE;
+}
+
 bool openGameWindow(const char* title, int width, int height, int bitsPerPixel,
                     unsigned char fullscreen) {
     windowContext.fullscreen = fullscreen;
     windowContext.viewWidth = width;
     windowContext.viewHeight = height;
+    windowContext.bitsPerPixel = bitsPerPixel;
     Rect rect{0, 0, width, height};
 
     windowContext.instanceHandle = getModuleHandle();
@@ -91,16 +103,9 @@ bool openGameWindow(const char* title, int width, int height, int bitsPerPixel,
         }
     }
 
-    unsigned style;
-    unsigned exStyle;
-    if (windowContext.fullscreen == 1) {
-        exStyle = WINDOW_EXSTYLE_APPWINDOW;
-        style = WINDOW_STYLE_POPUP;
-        showCursor(false);
-    } else {
-        exStyle = WINDOW_EXSTYLE_APPWINDOW | WINDOW_EXSTYLE_WINDOWEDGE;
-        style = WINDOW_STYLE_OVERLAPPEDWINDOW;
-    }
+    const unsigned style = gameWindowStyle(windowContext.fullscreen);
+    const unsigned exStyle = gameWindowExStyle(windowContext.fullscreen);
+    if (windowContext.fullscreen == 1) showCursor(false);
     adjustWindowRectEx(rect, style, false, exStyle);
 
     windowContext.windowHandle =
@@ -133,6 +138,38 @@ bool openGameWindow(const char* title, int width, int height, int bitsPerPixel,
 
     if (!initGLState()) return failAfterRelease("Initialization Failed.");
     return true;
+}
+
+void switchFullscreen() {
+    if (windowContext.windowHandle == nullptr) return;
+    const int width = windowContext.viewWidth;
+    const int height = windowContext.viewHeight;
+    if (windowContext.fullscreen == 1) {
+        // The desktop's mode first, so the window comes back onto the desktop it left.
+        changeDisplaySettings(nullptr, 0);
+        showCursor(true);
+    } else {
+        DisplayMode mode = gameDisplayMode(width, height, windowContext.bitsPerPixel);
+        if (changeDisplaySettings(&mode, CHANGE_DISPLAY_FULLSCREEN) != DISPLAY_CHANGE_SUCCESSFUL) {
+            std::fprintf(stderr,
+                         "zomberquatix: the display has no %dx%d mode at %d bits per pixel; the "
+                         "game stays in its window\n",
+                         width, height, windowContext.bitsPerPixel);
+            return;
+        }
+        showCursor(false);
+    }
+    windowContext.fullscreen = windowContext.fullscreen == 1 ? 0 : 1;
+    const unsigned style = gameWindowStyle(windowContext.fullscreen);
+    const unsigned exStyle = gameWindowExStyle(windowContext.fullscreen);
+    Rect rect{0, 0, width, height};
+    adjustWindowRectEx(rect, style, false, exStyle);
+    setWindowStyles(windowContext.windowHandle,
+                    style | WINDOW_STYLE_CLIPSIBLINGS | WINDOW_STYLE_CLIPCHILDREN, exStyle);
+    setWindowPos(windowContext.windowHandle, 0, 0, static_cast<int>(rect.right - rect.left),
+                 static_cast<int>(rect.bottom - rect.top));
+    setForegroundWindow(windowContext.windowHandle);
+    setFocus(windowContext.windowHandle);
 }
 
 void closeGameWindow() {

@@ -26,6 +26,8 @@ constexpr unsigned char VKEY_DELETE = 0x2E;
 constexpr unsigned char VKEY_0 = 0x30; // '0' to '9' are 0x30 to 0x39
 constexpr unsigned char VKEY_A = 0x41; // 'A' to 'Z' are 0x41 to 0x5A
 constexpr unsigned char VKEY_C = 0x43;
+constexpr unsigned char VKEY_M = 0x4D;
+constexpr unsigned char VKEY_P = 0x50;
 constexpr unsigned char VKEY_X = 0x58;
 constexpr unsigned char VKEY_Z = 0x5A;
 constexpr unsigned char VKEY_NUMPAD0 = 0x60; // keypad digits are 0x60 to 0x69
@@ -42,5 +44,8 @@ constexpr unsigned char VKEY_F2 = 0x71;
 constexpr unsigned char VKEY_F4 = 0x73;
 constexpr unsigned char VKEY_F10 = 0x79;
 constexpr unsigned char VKEY_F12 = 0x7B;
+// The main keys that type '+' and '-' in the keyboard's layout ('=' and '-' on a US keyboard).
+constexpr unsigned char VKEY_OEM_PLUS = 0xBB;
+constexpr unsigned char VKEY_OEM_MINUS = 0xBD;
 
 } // namespace platform

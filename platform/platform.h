@@ -42,6 +42,7 @@ constexpr unsigned MSG_KEYDOWN = 0x0100; // wParam: virtual-key code
 constexpr unsigned MSG_KEYUP = 0x0101;
 constexpr unsigned MSG_SYSKEYDOWN = 0x0104;
 constexpr unsigned MSG_SYSKEYUP = 0x0105;
+constexpr unsigned MSG_SYSCHAR = 0x0106;    // wParam: the character a system key typed
 constexpr unsigned MSG_SYSCOMMAND = 0x0112; // wParam: the command
 constexpr unsigned MSG_TIMER = 0x0113;      // wParam: timer identifier
 // A game pad's state changed: wParam the pad (0 or 1), lParam its state (packPadState). In the
@@ -63,6 +64,10 @@ constexpr unsigned lowWord(std::uintptr_t value) {
 }
 constexpr unsigned highWord(std::uintptr_t value) {
     return (value >> 16) & 0xFFFFu;
+}
+// Whether a key-down message repeats a key that was already down: bit 30 of its lParam.
+constexpr bool keyWasDown(LParam lParam) {
+    return ((static_cast<std::uintptr_t>(lParam) >> 30) & 1u) != 0;
 }
 
 // What a game pad holds, as a backend reads it. Sticks run from -32768 to 32767, x to the right
@@ -198,6 +203,11 @@ WindowHandle createWindowEx(unsigned exStyle, const char* className, const char*
                             unsigned style, int x, int y, int width, int height,
                             InstanceHandle instance);
 bool destroyWindow(WindowHandle window);
+// Gives the window new styles, as createWindowEx takes them; a pop-up style on a display switched
+// to a full-screen mode (changeDisplaySettings) makes it the full-screen window.
+bool setWindowStyles(WindowHandle window, unsigned style, unsigned exStyle);
+// Moves and sizes the whole window (its frame included) and shows it with its new frame.
+bool setWindowPos(WindowHandle window, int x, int y, int width, int height);
 void showWindow(WindowHandle window);
 void setForegroundWindow(WindowHandle window);
 void setFocus(WindowHandle window);

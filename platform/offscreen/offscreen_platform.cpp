@@ -71,6 +71,14 @@ bool destroyWindow(WindowHandle window) {
     return true;
 }
 
+// A pbuffer has no frame and no place on a screen.
+bool setWindowStyles(WindowHandle window, unsigned, unsigned) {
+    return isTheWindow(offscreenWindow, window);
+}
+bool setWindowPos(WindowHandle window, int, int, int, int) {
+    return isTheWindow(offscreenWindow, window);
+}
+
 void showWindow(WindowHandle) {}
 void setForegroundWindow(WindowHandle) {}
 void setFocus(WindowHandle) {}

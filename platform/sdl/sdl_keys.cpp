@@ -9,6 +9,9 @@ unsigned char virtualKeyFor(const SDL_Keysym& key) {
         return static_cast<unsigned char>(VKEY_A + (key.sym - SDLK_a));
     if (key.sym >= SDLK_0 && key.sym <= SDLK_9)
         return static_cast<unsigned char>(VKEY_0 + (key.sym - SDLK_0));
+    // So do the main keys that type '+' (or '=' beside it, as on a US keyboard) and '-'.
+    if (key.sym == SDLK_PLUS || key.sym == SDLK_EQUALS) return VKEY_OEM_PLUS;
+    if (key.sym == SDLK_MINUS) return VKEY_OEM_MINUS;
 
     // Everything else by its physical position; the keypad digits so whether or not NumLock is
     // on.

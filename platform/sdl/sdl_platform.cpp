@@ -180,6 +180,35 @@ bool destroyWindow(WindowHandle window) {
     return true;
 }
 
+bool setWindowStyles(WindowHandle window, unsigned style, unsigned) {
+    if (!isTheWindow(oneWindow, window)) return false;
+    SDL_Window* sdlWindow = sdlGameWindow.sdlWindow;
+    const bool popup = (style & WINDOW_STYLE_POPUP) != 0;
+    if (popup && fullscreenModeChosen) {
+        // The mode chosen by changeDisplaySettings, switched to as the window goes full screen.
+        return SDL_SetWindowDisplayMode(sdlWindow, &fullscreenMode) == 0 &&
+               SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;
+    }
+    if ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0 &&
+        SDL_SetWindowFullscreen(sdlWindow, 0) != 0)
+        return false;
+    SDL_SetWindowBordered(sdlWindow, popup ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(sdlWindow, popup ? SDL_FALSE : SDL_TRUE);
+    return true;
+}
+
+bool setWindowPos(WindowHandle window, int x, int y, int width, int height) {
+    if (!isTheWindow(oneWindow, window)) return false;
+    SDL_Window* sdlWindow = sdlGameWindow.sdlWindow;
+    // A full-screen window covers the display wherever it is asked to be.
+    if ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0) return true;
+    // SDL sizes a window by its client area, which is the whole window here (adjustWindowRectEx).
+    SDL_SetWindowSize(sdlWindow, width, height);
+    SDL_SetWindowPosition(sdlWindow, x, y);
+    SDL_ShowWindow(sdlWindow);
+    return true;
+}
+
 void showWindow(WindowHandle window) {
     if (isTheWindow(oneWindow, window)) SDL_ShowWindow(sdlGameWindow.sdlWindow);
 }

@@ -64,8 +64,12 @@ unsigned char virtualKeyFor(const char* code, const char* key) {
         char typed = key[0];
         if (typed >= 'a' && typed <= 'z') return static_cast<unsigned char>(VKEY_A + (typed - 'a'));
         if (typed >= 'A' && typed <= 'Z') return static_cast<unsigned char>(VKEY_A + (typed - 'A'));
-        if (typed >= '0' && typed <= '9' && std::strncmp(code, "Numpad", 6) != 0)
+        const bool keypad = std::strncmp(code, "Numpad", 6) == 0;
+        if (typed >= '0' && typed <= '9' && !keypad)
             return static_cast<unsigned char>(VKEY_0 + (typed - '0'));
+        // So do the main keys that type '+' (or '=' beside it, as on a US keyboard) and '-'.
+        if ((typed == '+' || typed == '=') && !keypad) return VKEY_OEM_PLUS;
+        if (typed == '-' && !keypad) return VKEY_OEM_MINUS;
     }
 
     // A layout whose letters are not Latin ones: the letter or digit printed in that place on a

@@ -106,6 +106,16 @@ bool destroyWindow(WindowHandle window) {
     return true;
 }
 
+bool setWindowStyles(WindowHandle window, unsigned, unsigned) {
+    // Full screen is the browser's (changeDisplaySettings); the canvas itself has no frame.
+    return isTheWindow(oneWindow, window);
+}
+
+bool setWindowPos(WindowHandle window, int, int, int, int) {
+    // The page places the canvas, and scales it on a full screen.
+    return isTheWindow(oneWindow, window);
+}
+
 void showWindow(WindowHandle window) {
     if (isTheWindow(oneWindow, window)) web::postToGameWindow(MSG_ACTIVATE, makeWParam(1, 0), 0);
 }

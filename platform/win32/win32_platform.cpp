@@ -177,6 +177,25 @@ WindowHandle createWindowEx(unsigned exStyle, const char* className, const char*
 bool destroyWindow(WindowHandle window) {
     return DestroyWindow(toWindow(window)) != 0;
 }
+
+bool setWindowStyles(WindowHandle window, unsigned style, unsigned exStyle) {
+    HWND system = toWindow(window);
+    // A shown window stays shown under its new styles.
+    if (IsWindowVisible(system)) style |= WS_VISIBLE;
+    // SetWindowLongA answers the old value, which may be 0: only the last error tells a failure.
+    SetLastError(0);
+    if (SetWindowLongA(system, GWL_STYLE, static_cast<LONG>(style)) == 0 && GetLastError() != 0)
+        return false;
+    SetLastError(0);
+    return SetWindowLongA(system, GWL_EXSTYLE, static_cast<LONG>(exStyle)) != 0 ||
+           GetLastError() == 0;
+}
+
+bool setWindowPos(WindowHandle window, int x, int y, int width, int height) {
+    // The frame is drawn again for the styles just set.
+    return SetWindowPos(toWindow(window), HWND_TOP, x, y, width, height,
+                        SWP_FRAMECHANGED | SWP_SHOWWINDOW) != 0;
+}
 void showWindow(WindowHandle window) {
     ShowWindow(toWindow(window), SW_SHOW);
 }

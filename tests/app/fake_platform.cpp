@@ -44,6 +44,10 @@ void resetFakePlatform() {
     app::forgetHeldKeys();
     app::windowActive = 1;
     app::programRun = app::FrameRun{};
+    while (app::musicLevel.louder()) {
+    }
+    if (app::musicLevel.muted()) app::musicLevel.toggleMuted();
+    app::fullscreenSwitchAsked = false;
 }
 
 namespace platform {
@@ -115,6 +119,15 @@ WindowHandle createWindowEx(unsigned exStyle, const char* className, const char*
 
 bool destroyWindow(WindowHandle) {
     return record("destroyWindow");
+}
+bool setWindowStyles(WindowHandle, unsigned style, unsigned exStyle) {
+    fake.lastStyle = style;
+    fake.lastExStyle = exStyle;
+    return record("setWindowStyles");
+}
+bool setWindowPos(WindowHandle, int x, int y, int width, int height) {
+    fake.lastPlace = {x, y, x + width, y + height};
+    return record("setWindowPos");
 }
 void showWindow(WindowHandle) {
     record("showWindow");

@@ -34,6 +34,8 @@ struct FakePlatform {
     unsigned lastCreateStyle = 0;
     unsigned lastCreateExStyle = 0;
     int lastCreateWidth = 0, lastCreateHeight = 0;
+    unsigned lastStyle = 0, lastExStyle = 0; // what setWindowStyles was given last
+    platform::Rect lastPlace;                // and setWindowPos, as a rectangle
     platform::DisplayMode lastMode{};
     bool modeRequested = false;
     platform::PixelFormatDescriptor lastDescriptor{};

@@ -2,11 +2,13 @@
 // cannot open ends the program before anything else starts.
 #include "app/shell.h"
 #include "app/window.h"
+#include "platform/keys.h"
 #include "tests/app/fake_platform.h"
 #include "tests/audio/fake_sound.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 
 using namespace app;
@@ -66,6 +68,23 @@ TEST_F(ProgramTest, TheProgramAsksFirstAndEndsWithCodeZeroWhenTheWindowFails) {
     EXPECT_EQ(fake.boxes[0].icon, MessageIcon::Question);
     EXPECT_EQ(windowContext.fullscreen, 0);
     EXPECT_FALSE(fake.called("raiseProcessPriority"));
+}
+
+TEST_F(ProgramTest, AltEnterSwitchesToFullScreenBetweenMessagesAndTheEndRestoresTheDisplay) {
+    fake.answers.push_back(MessageAnswer::No);
+    fake.queue.push_back({nullptr, MSG_TIMER, FRAME_TIMER_ID, 0});
+    fake.queue.push_back({nullptr, MSG_SYSKEYDOWN, VKEY_RETURN, 0});
+    fake.queue.push_back({nullptr, MSG_TIMER, FRAME_TIMER_ID, 0});
+    fake.quitCode = 0;
+
+    EXPECT_EQ(programMain(), 0);
+    EXPECT_EQ(fake.framesBegun, 2);
+    ASSERT_TRUE(fake.called("setWindowStyles"));
+    EXPECT_EQ(fake.lastStyle & WINDOW_STYLE_POPUP, WINDOW_STYLE_POPUP);
+    // Made once the key's message (the second) is handled, before the next one is taken.
+    const auto switched = fake.calls.begin() + fake.indexOf("setWindowStyles");
+    EXPECT_EQ(std::count(fake.calls.begin(), switched, "getMessage"), 2);
+    EXPECT_LT(fake.indexOf("restoreDisplayMode"), fake.indexOf("destroyWindow"));
 }
 
 TEST_F(ProgramTest, AnsweringYesAsksForFullScreen) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace app;
 using namespace platform;
 
@@ -52,6 +54,80 @@ TEST_F(WindowProcTest, F12QuitsOnItsKeyDownAndAnyKeyQuitsWhileF12IsDown) {
     send(MSG_KEYUP, VKEY_F12);
     send(MSG_KEYDOWN, VKEY_SPACE);
     EXPECT_EQ(fake.quitCount, 2);
+}
+
+TEST_F(WindowProcTest, TheMusicAndPauseKeysActOncePerPressAndTheVolumeKeysOnRepeats) {
+    const LParam repeat = makeLParam(1, 1 << 14); // bit 30: the key was down already
+    const struct {
+        unsigned char key;
+        LParam lParam;
+        bool muted;
+        int volume;
+        bool paused;
+    } steps[] = {
+        {VKEY_M, 0, true, audio::LOUDEST_VOLUME, false},
+        {VKEY_M, repeat, true, audio::LOUDEST_VOLUME, false},
+        {VKEY_M, 0, false, audio::LOUDEST_VOLUME, false},
+        {VKEY_SUBTRACT, 0, false, audio::LOUDEST_VOLUME - 1, false},
+        {VKEY_OEM_MINUS, 0, false, audio::LOUDEST_VOLUME - 2, false},
+        {VKEY_OEM_MINUS, repeat, false, audio::LOUDEST_VOLUME - 3, false},
+        {VKEY_ADD, 0, false, audio::LOUDEST_VOLUME - 2, false},
+        {VKEY_OEM_PLUS, repeat, false, audio::LOUDEST_VOLUME - 1, false},
+        {VKEY_P, 0, false, audio::LOUDEST_VOLUME - 1, true},
+        {VKEY_P, repeat, false, audio::LOUDEST_VOLUME - 1, true},
+        {VKEY_PAUSE, 0, false, audio::LOUDEST_VOLUME - 1, false},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& step : steps) {
+        send(MSG_KEYDOWN, step.key, step.lParam);
+        send(MSG_KEYUP, step.key);
+        EXPECT_EQ(musicLevel.muted(), step.muted) << int(step.key);
+        EXPECT_EQ(musicLevel.volume(), step.volume) << int(step.key);
+        EXPECT_EQ(programRun.paused, step.paused) << int(step.key);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fake.defWindowProcCount, 0);
+}
+
+TEST_F(WindowProcTest, AltEnterAsksTheLoopForTheFullScreenSwitchOncePerPress) {
+    EXPECT_EQ(send(MSG_SYSKEYDOWN, VKEY_RETURN), 0);
+    EXPECT_TRUE(fullscreenSwitchAsked);
+    fullscreenSwitchAsked = false;
+    send(MSG_SYSKEYDOWN, VKEY_RETURN, makeLParam(1, 1 << 14));
+    EXPECT_FALSE(fullscreenSwitchAsked) << "a held key's repeat";
+    // The character it types would make the default handling beep; any other goes there.
+    EXPECT_EQ(send(MSG_SYSCHAR, '\r'), 0);
+    EXPECT_EQ(fake.defWindowProcCount, 0);
+    send(MSG_SYSCHAR, 'x');
+    EXPECT_EQ(fake.defWindowProcCount, 1);
+    // Enter without Alt is no switch.
+    send(MSG_KEYDOWN, VKEY_RETURN);
+    EXPECT_FALSE(fullscreenSwitchAsked);
+}
+
+TEST_F(WindowProcTest, APausedRunDrawsItsLastPictureAgainAndIgnoresTheGameKeys) {
+    game::seedRandom(programRun.game, 5);
+    game::resetGame(programRun.game);
+    for (int frame = 0; frame < 3; ++frame) send(MSG_TIMER, 1);
+    testing::internal::CaptureStderr();
+    send(MSG_KEYDOWN, VKEY_P);
+    send(MSG_KEYUP, VKEY_P);
+    const game::Game pausedGame = programRun.game;
+    const game::Picture pausedPicture = fake.lastPicture;
+    send(MSG_KEYDOWN, VKEY_F1);
+    for (int frame = 0; frame < 5; ++frame) send(MSG_TIMER, 1);
+    EXPECT_EQ(fake.swapCount, 8) << "the frames go on being drawn";
+    EXPECT_TRUE(programRun.game == pausedGame);
+    EXPECT_TRUE(fake.lastPicture.count == pausedPicture.count &&
+                std::equal(pausedPicture.calls, pausedPicture.calls + pausedPicture.count,
+                           fake.lastPicture.calls));
+    send(MSG_KEYUP, VKEY_F1);
+    EXPECT_EQ(programRun.game.state.running, 0);
+
+    send(MSG_KEYDOWN, VKEY_PAUSE);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("paused: P goes on"), std::string::npos);
+    send(MSG_TIMER, 1);
+    EXPECT_FALSE(programRun.game == pausedGame) << "going on, the game steps again";
 }
 
 TEST_F(WindowProcTest, CloseAsksToQuitWithoutDestroyingTheWindow) {

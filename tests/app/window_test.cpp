@@ -179,6 +179,62 @@ TEST_F(GameWindowTest, TheWindowIsCreatedAfterTheModeAndArmsTheFrameTimer) {
     EXPECT_EQ(fake.lastDescriptor.layerType, LAYER_MAIN_PLANE);
 }
 
+TEST_F(GameWindowTest, AltEnterSwitchesToTheStartUpsFullScreenAndBackToTheSameWindow) {
+    ASSERT_TRUE(open(0));
+    const unsigned framedStyle =
+        WINDOW_STYLE_OVERLAPPEDWINDOW | WINDOW_STYLE_CLIPSIBLINGS | WINDOW_STYLE_CLIPCHILDREN;
+    const Rect framed{0, 0, fake.lastCreateWidth, fake.lastCreateHeight};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        fake.calls.clear();
+        fake.modeRequested = false;
+        switchFullscreen();
+        EXPECT_EQ(windowContext.fullscreen, 1);
+        ASSERT_TRUE(fake.modeRequested);
+        EXPECT_EQ(fake.lastMode.pelsWidth, 800u);
+        EXPECT_EQ(fake.lastMode.pelsHeight, 600u);
+        EXPECT_EQ(fake.lastMode.bitsPerPel, 32u);
+        // The pop-up that the start-up's Yes makes, over the whole switched display.
+        EXPECT_EQ(fake.lastStyle,
+                  WINDOW_STYLE_POPUP | WINDOW_STYLE_CLIPSIBLINGS | WINDOW_STYLE_CLIPCHILDREN);
+        EXPECT_EQ(fake.lastExStyle, WINDOW_EXSTYLE_APPWINDOW);
+        EXPECT_EQ(fake.lastPlace.right, 800);
+        EXPECT_EQ(fake.lastPlace.bottom, 600);
+        EXPECT_LT(fake.indexOf("changeDisplaySettings"), fake.indexOf("setWindowStyles"));
+        EXPECT_LT(fake.indexOf("setWindowStyles"), fake.indexOf("setWindowPos"));
+        EXPECT_TRUE(fake.called("hideCursor"));
+
+        fake.calls.clear();
+        switchFullscreen();
+        EXPECT_EQ(windowContext.fullscreen, 0);
+        EXPECT_EQ(fake.lastStyle, framedStyle);
+        EXPECT_EQ(fake.lastExStyle, WINDOW_EXSTYLE_APPWINDOW | WINDOW_EXSTYLE_WINDOWEDGE);
+        EXPECT_EQ(fake.lastPlace.right - fake.lastPlace.left, framed.right);
+        EXPECT_EQ(fake.lastPlace.bottom - fake.lastPlace.top, framed.bottom);
+        // The desktop's mode comes back before the window takes its frame again.
+        EXPECT_LT(fake.indexOf("restoreDisplayMode"), fake.indexOf("setWindowStyles"));
+        EXPECT_TRUE(fake.called("showCursor"));
+    }
+    // Ending in full screen restores the display, as after the start-up's Yes.
+    switchFullscreen();
+    fake.calls.clear();
+    closeGameWindow();
+    EXPECT_EQ(fake.calls.front(), "restoreDisplayMode");
+}
+
+TEST_F(GameWindowTest, ADisplayWithoutTheModeKeepsTheWindowAsItIs) {
+    ASSERT_TRUE(open(0));
+    fake.calls.clear();
+    fake.failing.insert("changeDisplaySettings");
+    testing::internal::CaptureStderr();
+    switchFullscreen();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("stays in its window"),
+              std::string::npos);
+    EXPECT_EQ(windowContext.fullscreen, 0);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"changeDisplaySettings"}));
+    EXPECT_TRUE(fake.boxes.empty());
+}
+
 struct ReleaseFailure {
     const char* failingStep;
     const char* message;

@@ -53,6 +53,17 @@ TEST(SdlKeyTable, TranslatesEveryKeyTheGameReads) {
         {SDL_SCANCODE_KP_9, SDLK_KP_9, 0x69},
         // Letters follow the layout: the key labelled Z on a German keyboard sits where Y is.
         {SDL_SCANCODE_Y, SDLK_z, VKEY_Z},
+        // The music's and the pause's keys; '+' and '-' on the main keys by what they type.
+        {SDL_SCANCODE_M, SDLK_m, VKEY_M},
+        {SDL_SCANCODE_P, SDLK_p, VKEY_P},
+        {SDL_SCANCODE_PAUSE, SDLK_PAUSE, VKEY_PAUSE},
+        {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, VKEY_ADD},
+        {SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, VKEY_SUBTRACT},
+        {SDL_SCANCODE_EQUALS, SDLK_EQUALS, VKEY_OEM_PLUS},
+        {SDL_SCANCODE_MINUS, SDLK_MINUS, VKEY_OEM_MINUS},
+        // A German keyboard's '+' sits where a US one's ']' is, its '-' where '/' is.
+        {SDL_SCANCODE_RIGHTBRACKET, SDLK_PLUS, VKEY_OEM_PLUS},
+        {SDL_SCANCODE_SLASH, SDLK_MINUS, VKEY_OEM_MINUS},
         // Keys the game has no code for.
         {SDL_SCANCODE_APPLICATION, SDLK_APPLICATION, 0},
     };

@@ -47,6 +47,17 @@ TEST(WebKeyTable, TranslatesEveryKeyTheGameReads) {
         {"Numpad2", "ArrowDown", VKEY_NUMPAD2},
         {"Numpad3", "PageDown", VKEY_NUMPAD3},
         {"Numpad9", "9", 0x69},
+        // The music's and the pause's keys; '+' and '-' on the main keys by what they type.
+        {"KeyM", "m", VKEY_M},
+        {"KeyP", "p", VKEY_P},
+        {"Pause", "Pause", VKEY_PAUSE},
+        {"NumpadAdd", "+", VKEY_ADD},
+        {"NumpadSubtract", "-", VKEY_SUBTRACT},
+        {"Equal", "=", VKEY_OEM_PLUS},
+        {"Equal", "+", VKEY_OEM_PLUS}, // with Shift
+        {"Minus", "-", VKEY_OEM_MINUS},
+        {"BracketRight", "+", VKEY_OEM_PLUS}, // a German keyboard
+        {"Slash", "-", VKEY_OEM_MINUS},
         // Letters follow the layout: the key labelled Z on a German keyboard sits where Y is.
         {"KeyY", "z", VKEY_Z},
         // A layout without Latin letters: the US letter in that place.
