@@ -107,6 +107,11 @@ bool openGameWindow(const char* title, int width, int height, int bitsPerPixel,
     const unsigned exStyle = gameWindowExStyle(windowContext.fullscreen);
     if (windowContext.fullscreen == 1) showCursor(false);
     adjustWindowRectEx(rect, style, false, exStyle);
+    // A game that starts full screen comes back to a window where one would have been made.
+    Rect windowed{0, 0, width, height};
+    adjustWindowRectEx(windowed, gameWindowStyle(0), false, gameWindowExStyle(0));
+    windowContext.windowedRect =
+        Rect{0, 0, windowed.right - windowed.left, windowed.bottom - windowed.top};
 
     windowContext.windowHandle =
         createWindowEx(exStyle, WINDOW_CLASS_NAME, title,
@@ -144,11 +149,17 @@ void switchFullscreen() {
     if (windowContext.windowHandle == nullptr) return;
     const int width = windowContext.viewWidth;
     const int height = windowContext.viewHeight;
+    Rect place{0, 0, width, height};
     if (windowContext.fullscreen == 1) {
-        // The desktop's mode first, so the window comes back onto the desktop it left.
+        // The desktop's mode first, so the window comes back onto the desktop it left, where it
+        // stood before.
         changeDisplaySettings(nullptr, 0);
         showCursor(true);
+        place = windowContext.windowedRect;
     } else {
+        Rect windowed;
+        if (getWindowRect(windowContext.windowHandle, windowed))
+            windowContext.windowedRect = windowed;
         DisplayMode mode = gameDisplayMode(width, height, windowContext.bitsPerPixel);
         if (changeDisplaySettings(&mode, CHANGE_DISPLAY_FULLSCREEN) != DISPLAY_CHANGE_SUCCESSFUL) {
             std::fprintf(stderr,
@@ -160,14 +171,13 @@ void switchFullscreen() {
         showCursor(false);
     }
     windowContext.fullscreen = windowContext.fullscreen == 1 ? 0 : 1;
-    const unsigned style = gameWindowStyle(windowContext.fullscreen);
-    const unsigned exStyle = gameWindowExStyle(windowContext.fullscreen);
-    Rect rect{0, 0, width, height};
-    adjustWindowRectEx(rect, style, false, exStyle);
     setWindowStyles(windowContext.windowHandle,
-                    style | WINDOW_STYLE_CLIPSIBLINGS | WINDOW_STYLE_CLIPCHILDREN, exStyle);
-    setWindowPos(windowContext.windowHandle, 0, 0, static_cast<int>(rect.right - rect.left),
-                 static_cast<int>(rect.bottom - rect.top));
+                    gameWindowStyle(windowContext.fullscreen) | WINDOW_STYLE_CLIPSIBLINGS |
+                        WINDOW_STYLE_CLIPCHILDREN,
+                    gameWindowExStyle(windowContext.fullscreen));
+    setWindowPos(windowContext.windowHandle, static_cast<int>(place.left),
+                 static_cast<int>(place.top), static_cast<int>(place.right - place.left),
+                 static_cast<int>(place.bottom - place.top));
     setForegroundWindow(windowContext.windowHandle);
     setFocus(windowContext.windowHandle);
 }

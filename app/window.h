@@ -14,6 +14,9 @@ struct WindowContext {
     int viewWidth = 0;
     int viewHeight = 0;
     int bitsPerPixel = 0;
+    // Where the window stood before it last went full screen, frame included: where it comes
+    // back to.
+    platform::Rect windowedRect;
     platform::SwapIntervalProc swapIntervalProc = nullptr;
 };
 

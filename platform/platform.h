@@ -208,6 +208,8 @@ bool destroyWindow(WindowHandle window);
 bool setWindowStyles(WindowHandle window, unsigned style, unsigned exStyle);
 // Moves and sizes the whole window (its frame included) and shows it with its new frame.
 bool setWindowPos(WindowHandle window, int x, int y, int width, int height);
+// Where the whole window stands on the screen, its frame included.
+bool getWindowRect(WindowHandle window, Rect& rect);
 void showWindow(WindowHandle window);
 void setForegroundWindow(WindowHandle window);
 void setFocus(WindowHandle window);

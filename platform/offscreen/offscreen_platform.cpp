@@ -78,6 +78,11 @@ bool setWindowStyles(WindowHandle window, unsigned, unsigned) {
 bool setWindowPos(WindowHandle window, int, int, int, int) {
     return isTheWindow(offscreenWindow, window);
 }
+bool getWindowRect(WindowHandle window, Rect& rect) {
+    if (!isTheWindow(offscreenWindow, window)) return false;
+    rect = Rect{0, 0, window->width, window->height};
+    return true;
+}
 
 void showWindow(WindowHandle) {}
 void setForegroundWindow(WindowHandle) {}

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -58,6 +59,23 @@ XErrorHandler previousXErrorHandler = nullptr;
 int ignoreLateWakeUps(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
     return previousXErrorHandler != nullptr ? previousXErrorHandler(display, error) : 0;
+}
+
+// SDL asks the window manager to make a shown window full screen; a display without one leaves
+// the window where it stood. SDL places a window made full screen over the display itself, and
+// so does this for one that goes full screen later (with a window manager, the place it gives
+// such a window already).
+void coverDisplay(SDL_Window* window) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0) return;
+    SDL_SysWMinfo system;
+    SDL_VERSION(&system.version);
+    if (SDL_GetWindowWMInfo(window, &system) != SDL_TRUE || system.subsystem != SDL_SYSWM_X11)
+        return;
+    XMoveResizeWindow(system.info.x11.display, system.info.x11.window, bounds.x, bounds.y,
+                      static_cast<unsigned>(bounds.w), static_cast<unsigned>(bounds.h));
+    XRaiseWindow(system.info.x11.display, system.info.x11.window);
+    XFlush(system.info.x11.display);
 }
 
 int setSwapInterval(int interval) {
@@ -186,14 +204,27 @@ bool setWindowStyles(WindowHandle window, unsigned style, unsigned) {
     const bool popup = (style & WINDOW_STYLE_POPUP) != 0;
     if (popup && fullscreenModeChosen) {
         // The mode chosen by changeDisplaySettings, switched to as the window goes full screen.
-        return SDL_SetWindowDisplayMode(sdlWindow, &fullscreenMode) == 0 &&
-               SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;
+        if (SDL_SetWindowDisplayMode(sdlWindow, &fullscreenMode) != 0 ||
+            SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) != 0)
+            return false;
+        coverDisplay(sdlWindow);
+        return true;
     }
     if ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0 &&
         SDL_SetWindowFullscreen(sdlWindow, 0) != 0)
         return false;
     SDL_SetWindowBordered(sdlWindow, popup ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowResizable(sdlWindow, popup ? SDL_FALSE : SDL_TRUE);
+    return true;
+}
+
+bool getWindowRect(WindowHandle window, Rect& rect) {
+    if (!isTheWindow(oneWindow, window)) return false;
+    // By its client area, as SDL places and sizes it (adjustWindowRectEx adds no frame).
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(sdlGameWindow.sdlWindow, &x, &y);
+    SDL_GetWindowSize(sdlGameWindow.sdlWindow, &width, &height);
+    rect = Rect{x, y, x + width, y + height};
     return true;
 }
 

@@ -111,6 +111,12 @@ bool setWindowStyles(WindowHandle window, unsigned, unsigned) {
     return isTheWindow(oneWindow, window);
 }
 
+bool getWindowRect(WindowHandle window, Rect& rect) {
+    if (!isTheWindow(oneWindow, window)) return false;
+    rect = Rect{0, 0, window->width, window->height};
+    return true;
+}
+
 bool setWindowPos(WindowHandle window, int, int, int, int) {
     // The page places the canvas, and scales it on a full screen.
     return isTheWindow(oneWindow, window);

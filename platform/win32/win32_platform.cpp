@@ -191,6 +191,13 @@ bool setWindowStyles(WindowHandle window, unsigned style, unsigned exStyle) {
            GetLastError() == 0;
 }
 
+bool getWindowRect(WindowHandle window, Rect& rect) {
+    RECT system;
+    if (!GetWindowRect(toWindow(window), &system)) return false;
+    rect = Rect{system.left, system.top, system.right, system.bottom};
+    return true;
+}
+
 bool setWindowPos(WindowHandle window, int x, int y, int width, int height) {
     // The frame is drawn again for the styles just set.
     return SetWindowPos(toWindow(window), HWND_TOP, x, y, width, height,

@@ -112,6 +112,7 @@ WindowHandle createWindowEx(unsigned exStyle, const char* className, const char*
     fake.lastCreateExStyle = exStyle;
     fake.lastCreateWidth = width;
     fake.lastCreateHeight = height;
+    fake.windowRect = {0, 0, width, height};
     if (!record("createWindowEx")) return nullptr;
     if (fake.procedure != nullptr) fake.procedure(&fakeWindow, MSG_CREATE, 0, 0);
     return &fakeWindow;
@@ -127,7 +128,12 @@ bool setWindowStyles(WindowHandle, unsigned style, unsigned exStyle) {
 }
 bool setWindowPos(WindowHandle, int x, int y, int width, int height) {
     fake.lastPlace = {x, y, x + width, y + height};
+    fake.windowRect = fake.lastPlace;
     return record("setWindowPos");
+}
+bool getWindowRect(WindowHandle, Rect& rect) {
+    rect = fake.windowRect;
+    return record("getWindowRect");
 }
 void showWindow(WindowHandle) {
     record("showWindow");

@@ -36,6 +36,7 @@ struct FakePlatform {
     int lastCreateWidth = 0, lastCreateHeight = 0;
     unsigned lastStyle = 0, lastExStyle = 0; // what setWindowStyles was given last
     platform::Rect lastPlace;                // and setWindowPos, as a rectangle
+    platform::Rect windowRect; // where the window stands: as made or placed, or as a test moves it
     platform::DisplayMode lastMode{};
     bool modeRequested = false;
     platform::PixelFormatDescriptor lastDescriptor{};

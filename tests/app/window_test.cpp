@@ -183,9 +183,12 @@ TEST_F(GameWindowTest, AltEnterSwitchesToTheStartUpsFullScreenAndBackToTheSameWi
     ASSERT_TRUE(open(0));
     const unsigned framedStyle =
         WINDOW_STYLE_OVERLAPPEDWINDOW | WINDOW_STYLE_CLIPSIBLINGS | WINDOW_STYLE_CLIPCHILDREN;
-    const Rect framed{0, 0, fake.lastCreateWidth, fake.lastCreateHeight};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        // The player has moved the window: it comes back there.
+        const Rect moved{40 * round, 30, 40 * round + fake.lastCreateWidth,
+                         30 + fake.lastCreateHeight};
+        fake.windowRect = moved;
         fake.calls.clear();
         fake.modeRequested = false;
         switchFullscreen();
@@ -198,6 +201,8 @@ TEST_F(GameWindowTest, AltEnterSwitchesToTheStartUpsFullScreenAndBackToTheSameWi
         EXPECT_EQ(fake.lastStyle,
                   WINDOW_STYLE_POPUP | WINDOW_STYLE_CLIPSIBLINGS | WINDOW_STYLE_CLIPCHILDREN);
         EXPECT_EQ(fake.lastExStyle, WINDOW_EXSTYLE_APPWINDOW);
+        EXPECT_EQ(fake.lastPlace.left, 0);
+        EXPECT_EQ(fake.lastPlace.top, 0);
         EXPECT_EQ(fake.lastPlace.right, 800);
         EXPECT_EQ(fake.lastPlace.bottom, 600);
         EXPECT_LT(fake.indexOf("changeDisplaySettings"), fake.indexOf("setWindowStyles"));
@@ -209,12 +214,24 @@ TEST_F(GameWindowTest, AltEnterSwitchesToTheStartUpsFullScreenAndBackToTheSameWi
         EXPECT_EQ(windowContext.fullscreen, 0);
         EXPECT_EQ(fake.lastStyle, framedStyle);
         EXPECT_EQ(fake.lastExStyle, WINDOW_EXSTYLE_APPWINDOW | WINDOW_EXSTYLE_WINDOWEDGE);
-        EXPECT_EQ(fake.lastPlace.right - fake.lastPlace.left, framed.right);
-        EXPECT_EQ(fake.lastPlace.bottom - fake.lastPlace.top, framed.bottom);
+        EXPECT_EQ(fake.lastPlace.left, moved.left);
+        EXPECT_EQ(fake.lastPlace.top, moved.top);
+        EXPECT_EQ(fake.lastPlace.right, moved.right);
+        EXPECT_EQ(fake.lastPlace.bottom, moved.bottom);
         // The desktop's mode comes back before the window takes its frame again.
         EXPECT_LT(fake.indexOf("restoreDisplayMode"), fake.indexOf("setWindowStyles"));
         EXPECT_TRUE(fake.called("showCursor"));
     }
+    // A game that started full screen comes back to the window it would have opened.
+    resetFakePlatform();
+    ASSERT_TRUE(open(1));
+    switchFullscreen();
+    EXPECT_EQ(windowContext.fullscreen, 0);
+    EXPECT_EQ(fake.lastStyle, framedStyle);
+    EXPECT_EQ(fake.lastPlace.left, 0);
+    EXPECT_EQ(fake.lastPlace.top, 0);
+    EXPECT_EQ(fake.lastPlace.right, 800 + FAKE_FRAME_LEFT + FAKE_FRAME_RIGHT);
+    EXPECT_EQ(fake.lastPlace.bottom, 600 + FAKE_FRAME_TOP + FAKE_FRAME_BOTTOM);
     // Ending in full screen restores the display, as after the start-up's Yes.
     switchFullscreen();
     fake.calls.clear();
@@ -231,7 +248,7 @@ TEST_F(GameWindowTest, ADisplayWithoutTheModeKeepsTheWindowAsItIs) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("stays in its window"),
               std::string::npos);
     EXPECT_EQ(windowContext.fullscreen, 0);
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"changeDisplaySettings"}));
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"getWindowRect", "changeDisplaySettings"}));
     EXPECT_TRUE(fake.boxes.empty());
 }
 

@@ -1,6 +1,7 @@
 """The game's music as it leaves the program: SDL's disk driver writes the real output stream to
 a file, which must hold the offline render of the song byte for byte."""
 
+import math
 import os
 import shutil
 import subprocess
@@ -14,6 +15,13 @@ SONG_COMPILER = os.environ.get("ZQ_SONGC", "zq-songc")
 SECONDS = 10
 TICKS = SECONDS * 50
 STEREO_TICK_BYTES = 1764
+SECOND = 50 * STEREO_TICK_BYTES
+# Long enough for the music keys' test: the opening silence, the song's first seconds and four
+# keys two seconds apart.
+LONG_TICKS = 20 * 50
+# How long a change of the mix takes to reach the device: the ring's 32,768 bytes, the device's
+# own buffer, and room to spare.
+RING_DELAY = SECOND * 6 // 10
 
 
 def first_sound(data):
@@ -89,6 +97,51 @@ class AudioTest(unittest.TestCase):
         reference = offline_render(TICKS, module)
         self.assertNotEqual(reference, self.reference)
         self.assert_plays_the_song(reference, args=("--song", module))
+
+    def test_m_and_the_volume_keys_change_the_music_and_the_song_goes_on_where_it_got_to(self):
+        reference = offline_render(LONG_TICKS)
+        window = self.start()
+        # The song's first two seconds, after the ring's opening silence.
+        deadline = time.monotonic() + 30
+        while len(self.game.audio_bytes()) < 4 * 32768 + 2 * SECOND and \
+                time.monotonic() < deadline:
+            time.sleep(0.2)
+        # Each key's place in the stream the device has played by then.
+        marks = []
+        for keys in (["m"], ["m"], ["KP_Subtract", "minus"], ["KP_Add", "equal"]):
+            self.server.press(window[0], *keys)
+            marks.append(len(self.game.audio_bytes()))
+            time.sleep(2.0)
+        self.server.press(window[0], "F12")
+        self.assertEqual(self.game.wait_exit(5.0), 0, self.game.log())
+        played = self.game.audio_bytes()
+
+        start = first_sound(played) - first_sound(reference)
+        self.assertGreater(start, 0)
+        self.assertGreaterEqual(len(reference), len(played) - start, "the render is too short")
+        song = reference[:len(played) - start]
+        heard = played[start:]
+        # The sound mixed before a key still plays after it for as long as the ring holds.
+        marks = [mark - start for mark in marks]
+        settled = [mark + RING_DELAY for mark in marks]
+
+        def same(first, last):
+            return heard[first:last] == song[first:last]
+
+        self.assertTrue(same(0, marks[0]), "the song before M")
+        self.assertEqual(set(heard[settled[0]:marks[1]]), {128}, "M left sound on")
+        self.assertNotEqual(set(song[settled[0]:marks[1]]), {128}, "the song itself was silent")
+        # On again, the song goes on where the mixer has got to, byte for byte.
+        self.assertTrue(same(settled[1], marks[2]), "the song after M again")
+        # Two steps down: 6 dB quieter, nothing louder and no sign turned.
+        quieter, loud = heard[settled[2]:marks[3]], song[settled[2]:marks[3]]
+        self.assertTrue(all(abs(q - 128) <= abs(s - 128) and (q - 128) * (s - 128) >= 0
+                            for q, s in zip(quieter, loud)))
+        ratio = sum((q - 128) ** 2 for q in quieter) / sum((s - 128) ** 2 for s in loud)
+        self.assertAlmostEqual(10 * math.log10(ratio), -6.0, delta=1.0)
+        # Two steps up again: the song as rendered.
+        self.assertTrue(same(settled[3], len(heard)), "the song back at its loudest")
+        self.assertIn("zomberquatix: music off", self.game.log())
 
     def test_a_song_file_that_is_no_module_is_told_and_the_game_plays_on(self):
         scratch = tempfile.mkdtemp(prefix="zq-song-")

@@ -1,6 +1,7 @@
 """Playing the Linux build: the attract screen, a one-player game started with F1, the ship, a
 shot, and Esc back to the title screens."""
 
+import subprocess
 import time
 import unittest
 
@@ -74,6 +75,45 @@ class GameTest(unittest.TestCase):
         self.server.press(self.window[0], "F12")
         self.assertEqual(self.game.wait_exit(2.0), 0)
 
+
+    def test_p_pauses_the_picture_and_the_keys_while_the_music_plays_on(self):
+        self.server.hold(self.window[0], "F1")
+        time.sleep(0.3)
+        self.server.press(self.window[0], "p")
+        time.sleep(0.3)
+        paused = self.view("paused")
+        self.assertFalse(title_shown(paused), "no game to pause")
+        self.assertGreater(self.ship_pixels(paused), 20)
+        heard = len(self.game.audio_bytes())
+        # The game's keys do nothing: Esc would end the game, Right move the ship away.
+        self.server.hold(self.window[0], "Escape")
+        self.server.hold(self.window[0], "Right", seconds=0.4)
+        # A window over the game and gone again: the frames drawn meanwhile repaint it.
+        note = subprocess.Popen(["xmessage", "-geometry", "300x200+200+150", "over the game"],
+                                env=self.server.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(note.wait)
+        self.addCleanup(note.kill)
+        self.server.wait_for_window("xmessage")
+        note.kill()
+        self.server.wait_for_window("xmessage", gone=True)
+        time.sleep(1.0)
+        later = self.server.screenshot("paused-a-second-later")
+        self.assertTrue(later.pixels == paused.shot.pixels, "the paused picture changed")
+        played = self.game.audio_bytes()[heard:]
+        self.assertGreater(len(played), 88200, "the music stood still")
+        self.assertGreater(sum(1 for byte in played if byte != 128), 10000, "the music stopped")
+
+        # The Pause key goes on as P does; the game goes on where it stood.
+        self.server.press(self.window[0], "Pause")
+        time.sleep(0.3)
+        going = self.view("paused-and-going-on")
+        self.assertFalse(going.shot.pixels == paused.shot.pixels, "the game stood still")
+        self.assertFalse(title_shown(going), "Esc ended the game while it was paused")
+        self.assertGreater(self.ship_pixels(going), 20, "the ship moved while paused")
+        self.assertIn("paused: P goes on", self.game.log())
+        self.server.press(self.window[0], "F12")
+        self.assertEqual(self.game.wait_exit(2.0), 0)
 
     def player_two_pixels(self, view, x):
         # The ship's base centre at world x, standing on the floor at y 545.

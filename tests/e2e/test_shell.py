@@ -122,6 +122,48 @@ class ShellTest(unittest.TestCase):
         self.server.press(window[0], "F12")
         self.assertEqual(self.game.wait_exit(2.0), 0)
 
+    def test_alt_enter_switches_to_full_screen_and_back_to_the_window_it_was(self):
+        question = self.start(800, 600)
+        self.server.press(question[0], "Escape")
+        window = self.server.wait_for_window(TITLE)
+        # The player has moved the window a little, which full screen then covers.
+        self.server.run("xdotool", "windowmove", "--sync", str(window[0]), "24", "6")
+        for switches, (place, name) in enumerate([((800, 600, 24, 6), "moved-window"),
+                                                  ((800, 600, 0, 0), "switched-full-screen"),
+                                                  ((800, 600, 24, 6), "switched-back")]):
+            with self.subTest(name):
+                if switches:
+                    self.server.press(window[0], "alt+Return")
+                deadline = time.monotonic() + 3.0
+                while self.server.wait_for_window(TITLE)[2:] != place:
+                    self.assertLess(time.monotonic(), deadline, self.server.wait_for_window(TITLE))
+                    time.sleep(0.1)
+                # Frames go on being drawn in each: the attract mode moves.
+                first = self.server.screenshot()
+                time.sleep(0.4)
+                window = self.server.wait_for_window(TITLE)
+                self.assertNotEqual(first.pixels, self.server.screenshot().pixels)
+                self.assert_playfield_shown(window, name)
+        self.assertIsNone(self.game.process.poll())
+        self.assertNotIn("stays in its window", self.game.log())
+        self.server.press(window[0], "F12")
+        self.assertEqual(self.game.wait_exit(2.0), 0)
+
+    def test_alt_enter_on_a_display_without_the_mode_keeps_the_window(self):
+        question = self.start(1024, 768)
+        self.server.press(question[0], "Escape")
+        window = self.server.wait_for_window(TITLE)
+        self.server.press(window[0], "alt+Return")
+        deadline = time.monotonic() + 3.0
+        while "stays in its window" not in self.game.log():
+            self.assertLess(time.monotonic(), deadline, self.game.log())
+            time.sleep(0.1)
+        self.assertEqual(self.server.wait_for_window(TITLE), window)
+        self.assertFalse([w for w in self.server.windows() if w[1] == "Open GL"])
+        self.assert_playfield_shown(window, "no-full-screen-mode")
+        self.server.press(window[0], "F12")
+        self.assertEqual(self.game.wait_exit(2.0), 0)
+
     def test_without_a_display_the_terminal_says_why(self):
         environment = {name: value for name, value in os.environ.items()
                        if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
