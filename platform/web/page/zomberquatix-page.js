@@ -20,6 +20,14 @@ var Module = (function () {
   const FAILED = 0, OK = 1, YES = 2, NO = 3;
 
   let fullscreenRequest = null;
+  // Whether the game went full screen, as it last heard from the browser.
+  let gameFullscreen = false;
+
+  function requestCanvasFullscreen() {
+    return canvas.requestFullscreen
+      ? canvas.requestFullscreen().then(() => true, () => false)
+      : Promise.resolve(false);
+  }
   let wakeUp = null;
 
   // The sound output: an audio worklet playing the program's byte ring from shared memory.
@@ -203,11 +211,7 @@ var Module = (function () {
           window.removeEventListener("keyup", onKey, true);
           dialog.hidden = true;
           // Full screen is granted only inside the key press or click that asks for it.
-          if (asksFullscreen && answer === YES) {
-            fullscreenRequest = canvas.requestFullscreen
-              ? canvas.requestFullscreen().then(() => true, () => false)
-              : Promise.resolve(false);
-          }
+          if (asksFullscreen && answer === YES) fullscreenRequest = requestCanvasFullscreen();
           sound.makeContext();
           sound.resume();
           resolve(answer);
@@ -223,9 +227,13 @@ var Module = (function () {
     fullscreenGranted() {
       const request = fullscreenRequest;
       fullscreenRequest = null;
-      return request === null ? Promise.resolve(false) : request;
+      return (request === null ? Promise.resolve(false) : request).then((granted) => {
+        gameFullscreen = granted;
+        return granted;
+      });
     },
     leaveFullscreen() {
+      gameFullscreen = false;
       if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     },
 
@@ -245,6 +253,13 @@ var Module = (function () {
   });
 
   window.addEventListener("keydown", () => sound.resume(), true);
+  // Alt+Enter: the game switches between its window and full screen, and a browser grants full
+  // screen only inside the key press that asks for it, so the page asks here for a game that is
+  // in its window; the game, which sees the same key, takes the answer. Leaving needs no asking.
+  window.addEventListener("keydown", (event) => {
+    if (event.key !== "Enter" || !event.altKey || event.repeat || !dialog.hidden) return;
+    if (!gameFullscreen) fullscreenRequest = requestCanvasFullscreen();
+  }, true);
   window.addEventListener("mousedown", () => sound.resume(), true);
   // A finger's lifting is what counts as the player's on a touch screen.
   window.addEventListener("pointerup", () => sound.resume(), true);
