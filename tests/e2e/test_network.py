@@ -145,6 +145,66 @@ class NetworkTest(unittest.TestCase):
         self.assertRegex(text, r"\n\d+ 0x27 1\n")   # the host's Right, as player 1's
         self.assertRegex(text, r"\n\d+ 0x61 1\n")   # the joiner's Left, as player 2's keypad 1
 
+    def test_p_on_either_machine_pauses_both_and_either_goes_on(self):
+        host_recording = os.path.join(self.folder, "host.zqr")
+        join_recording = os.path.join(self.folder, "join.zqr")
+        host_server, host, host_window = self.machine("--host", str(self.port), "--record",
+                                                      host_recording)
+        relay = Relay(self.port, seed=7)
+        self.addCleanup(relay.stop)
+        join_server, join, join_window = self.machine("--join", f"127.0.0.1:{relay.port}",
+                                                      "--record", join_recording)
+        connected = self.wait_for_log(join, "connected to")
+        self.wait_for_log(host, "connected to")
+        join_server.hold(join_window[0], "F2")
+        time.sleep(0.5)
+        join_server.hold(join_window[0], "Left", seconds=0.6)
+        time.sleep(1.0)
+
+        # The joiner pauses: both machines stop after the same frame, and stay there.
+        join_server.press(join_window[0], "p")
+        paused_at = time.monotonic()
+        for game in (host, join):
+            self.wait_for_log(game, "paused after frame", timeout=3.0)
+        frames = [re.findall(r"paused after frame (\d+)", game.log()) for game in (host, join)]
+        self.assertEqual(frames[0], frames[1])
+        self.assertEqual(len(frames[0]), 1)
+        # The game keys do nothing meanwhile: the host's Right would move its ship.
+        host_server.hold(host_window[0], "Right", seconds=0.5)
+        pictures = [server.screenshot() for server in (host_server, join_server)]
+        time.sleep(3.5)  # longer than the silence after which the other counts as gone
+        for server, picture in zip((host_server, join_server), pictures):
+            self.assertTrue(server.screenshot().pixels == picture.pixels, "a paused game moved")
+        self.assertNotIn("left the game", host.log() + join.log())
+
+        # The host goes on, for both.
+        host_server.press(host_window[0], "p")
+        went_on = time.monotonic()
+        for game in (host, join):
+            self.wait_for_log(game, "the game goes on", timeout=3.0)
+        for _ in range(3):
+            host_server.hold(host_window[0], "x")
+            time.sleep(0.8)
+        join_server.press(join_window[0], "F12")
+        self.assertEqual(join.wait_exit(5.0), 0, join.log())
+        ended = time.monotonic()
+        self.wait_for_log(host, "The other player has left the game.", timeout=5.0)
+        host_server.press(host_server.wait_for_window("NETWORK")[0], "Return")
+        time.sleep(0.3)
+        host_server.press(host_window[0], "F12")
+        self.assertEqual(host.wait_exit(5.0), 0, host.log())
+        self.assertNotIn("out of step", host.log() + join.log())
+
+        # The recordings are the same run and replay in step; they hold the frames played, at
+        # about 66 a second, and none for the seconds paused.
+        join_lines = same_run(self, host_recording, join_recording)
+        last_frame = max(int(line.split()[1] if line.startswith("check") else line.split()[0])
+                         for line in join_lines[1:])
+        played = (ended - connected) - (went_on - paused_at)
+        self.assertGreater(last_frame, int(frames[0][0]))
+        self.assertLess(last_frame, (played + 1.0) * 67)
+        self.assertNotRegex("\n".join(join_lines), r"\n\d+ 0x27 1\n")  # the Right held paused
+
     def test_a_killed_peer_is_told_within_four_seconds_and_the_game_goes_on(self):
         host_server, host, host_window = self.machine("--host", str(self.port))
         join_server, join, join_window = self.machine("--join", f"[::1]:{self.port}")
@@ -177,7 +237,7 @@ class NetworkTest(unittest.TestCase):
         self.addCleanup(relay.stop)
         join_server, join, join_window = self.machine("--join", f"127.0.0.1:{relay.port}")
         self.wait_for_log(host, "another version of the game")
-        self.assertRegex(host.log(), r"protocol 99, rules \d+ there, protocol 1, rules \d+ here")
+        self.assertRegex(host.log(), r"protocol 99, rules \d+ there, protocol 2, rules \d+ here")
         self.wait_for_log(join, "another version of the game")
         # The joiner's game ends once told; the host's waits on for a player it can play with.
         box = join_server.wait_for_window("NETWORK")

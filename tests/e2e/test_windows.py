@@ -167,8 +167,8 @@ class WindowsBuildTest(unittest.TestCase):
                        capture_output=True)
         shutil.rmtree(cls.scratch, ignore_errors=True)
 
-    def start(self, env=None, args=()):
-        self.server = XServer(1024, 768)
+    def start(self, env=None, args=(), size=(1024, 768)):
+        self.server = XServer(*size)
         self.addCleanup(self.server.stop)
         if os.path.exists(self.captured):
             os.remove(self.captured)
@@ -341,6 +341,66 @@ class WindowsBuildTest(unittest.TestCase):
         self.assertGreater(game.count(0.3, -5.05, 0.6, -5.4, 0.0, is_player_one_ship)[0], 20)
         self.server.press(window[0], "F12")
         self.assertEqual(self.game.wait_exit(10.0), 0, self.game.log())
+
+    def test_alt_enter_switches_to_full_screen_and_back_to_the_window(self):
+        question = self.start(size=(800, 600))
+        self.server.press(question[0], "n")
+        window = self.server.wait_for_window(TITLE, timeout=30)
+        # Wine keeps the framed window inside the screen.
+        windowed = window[2:]
+        self.assertNotEqual(windowed, (800, 600, 0, 0))
+        for place, name in (((800, 600, 0, 0), "windows-switched-full-screen"),
+                            (windowed, "windows-switched-back")):
+            with self.subTest(name):
+                self.server.press(window[0], "alt+Return")
+                deadline = time.monotonic() + 10.0
+                while self.server.wait_for_window(TITLE)[2:] != place:
+                    self.assertLess(time.monotonic(), deadline, self.server.wait_for_window(TITLE))
+                    time.sleep(0.2)
+                time.sleep(0.5)
+                # Frames go on being drawn: the attract mode moves.
+                first = self.server.screenshot()
+                time.sleep(0.5)
+                shot = self.server.screenshot(name)
+                self.assertNotEqual(first.pixels, shot.pixels)
+                if place == (800, 600, 0, 0):
+                    view = View(shot, self.server.wait_for_window(TITLE))
+                    self.assertEqual(playfield_problems(view), [])
+                    self.assertTrue(title_shown(view), "no title in full screen")
+        self.assertFalse([w for w in self.server.windows() if w[1] in ("ERROR", "Open GL")])
+        self.server.press(window[0], "F12")
+        self.assertEqual(self.game.wait_exit(10.0), 0, self.game.log())
+
+    def test_m_turns_the_music_off_and_on_again(self):
+        question = self.start()
+        self.server.press(question[0], "n")
+        window = self.server.wait_for_window(TITLE, timeout=30)
+
+        def played():
+            with open(self.captured, "rb") as device:
+                return device.read()
+
+        deadline = time.monotonic() + 30
+        while sum(1 for byte in played() if byte != 0) < 10000:
+            self.assertLess(time.monotonic(), deadline, "no music reached the device")
+            time.sleep(0.5)
+        # Where the device stood at each M; half of each stretch after it is long past the
+        # sound already queued at the press.
+        marks = []
+        for _ in range(2):
+            self.server.press(window[0], "m")
+            marks.append(len(played()))
+            time.sleep(2.5)
+        marks.append(len(played()))
+        self.server.press(window[0], "F12")
+        self.assertEqual(self.game.wait_exit(10.0), 0, self.game.log())
+        sound = played()
+        off = sound[(marks[0] + marks[1]) // 2:marks[1]]
+        on = sound[(marks[1] + marks[2]) // 2:marks[2]]
+        self.assertGreater(len(off), 10000)
+        self.assertEqual(set(off), {0}, "the music played on after M")
+        self.assertGreater(sum(1 for byte in on if byte != 0), len(on) // 10,
+                           "the music stayed off after M again")
 
     def test_a_refused_full_screen_mode_falls_back_to_a_window(self):
         question = self.start()
