@@ -238,6 +238,43 @@ class PlayTest(PageTest):
         self.assertEqual(browser.eval("Module.zq.exitCode"), 0)
         browser.wait_for("document.fullscreenElement === null", what="full screen to end")
 
+    def test_p_pauses_the_canvas_while_frames_are_drawn_and_p_again_goes_on(self):
+        browser = self.open()
+        self.answer_the_question()
+        self.wait_for_frames()
+        browser.hold("F1")
+        self.wait_for_frames(10)
+        browser.press("p")
+        self.wait_for_frames(5)
+        paused = browser.view("paused")
+        self.assertFalse(title_shown(paused), "no game to pause")
+        # The game's keys do nothing: Right would move the ship.
+        start_x = self.ship_x(paused)
+        browser.hold("ArrowRight", seconds=0.4)
+        self.wait_for_frames(30)  # the frames go on being drawn
+        later = browser.view("paused-later")
+        self.assertTrue(later.shot.pixels == paused.shot.pixels, "the paused canvas changed")
+        browser.press("Pause")
+        self.wait_for_frames(10)
+        going = browser.view("going-on")
+        self.assertFalse(going.shot.pixels == paused.shot.pixels, "the game stood still")
+        self.assertAlmostEqual(self.ship_x(going), start_x, delta=0.15)
+
+    def test_alt_enter_asks_the_browser_for_full_screen_and_leaves_it(self):
+        browser = self.open()
+        self.answer_the_question()
+        self.wait_for_frames()
+        for full in (True, False):
+            browser.command("keydown", key="Alt")
+            browser.press("Enter")
+            browser.command("keyup", key="Alt")
+            browser.wait_for("document.fullscreenElement?.id === 'canvas'" if full else
+                             "document.fullscreenElement === null",
+                             what="full screen" if full else "the page again")
+            self.wait_for_frames()
+            self.assertEqual(browser.eval("document.getElementById('canvas').classList"
+                                          ".contains('no-cursor')"), full)
+
     def report_frame_pacing(self, times):
         """The intervals between frames shown while a game runs: a reported figure, not a
         pass mark."""
@@ -258,6 +295,45 @@ class SoundTest(PageTest):
         self.open()
         self.answer_the_question()
         self.check_the_song(reference)
+
+    def test_m_turns_the_music_off_and_on_again(self):
+        self.open()
+        self.answer_the_question()
+        browser = self.browser
+        browser.wait_for("Module.zq.sound.stats() !== null", what="the sound ring")
+        browser.hold("Shift")
+        browser.wait_for("Module.zq.sound.node !== null && "
+                         f"Module.zq.sound.stats().soundBytes >= {STEREO_BYTES_PER_SECOND}",
+                         timeout=30, what="a second of sound")
+        # What the worklet plays, as an analyser beside the speakers hears it.
+        browser.eval("""(() => {
+            const sound = Module.zq.sound;
+            const analyser = sound.context.createAnalyser();
+            analyser.fftSize = 2048;
+            sound.node.connect(analyser);
+            const samples = new Float32Array(analyser.fftSize);
+            window.testLoudest = 0;
+            setInterval(() => {
+                analyser.getFloatTimeDomainData(samples);
+                for (const sample of samples)
+                    window.testLoudest = Math.max(window.testLoudest, Math.abs(sample));
+            }, 20);
+            return true;
+        })()""")
+
+        def loudest_over(seconds):
+            # The sound already in the ring when a key goes down plays out first.
+            time.sleep(0.6)
+            browser.eval("window.testLoudest = 0")
+            time.sleep(seconds)
+            return browser.eval("window.testLoudest")
+
+        self.assertGreater(loudest_over(1.0), 0.05, "no music to turn off")
+        browser.press("m")
+        self.assertEqual(loudest_over(1.5), 0.0, "the music played on after M")
+        browser.press("m")
+        self.assertGreater(loudest_over(1.0), 0.05, "the music stayed off after M again")
+        self.assertEqual(browser.eval("Module.zq.sound.stats().underruns"), 0)
 
 # Counts the documents loaded in the tab, so a test sees how often the page reloaded itself.
 COUNT_LOADS = "sessionStorage.setItem('loads', String(Number(sessionStorage.getItem('loads')) + 1));"
