@@ -77,11 +77,14 @@ int programMain(const ProgramOptions& options) {
     else
         audio::MusicService::start(windowContext.windowHandle, std::move(song));
 
-    // Frames come only from the window procedure's timer ticks, never from this loop.
+    // Frames come only from the window procedure's timer ticks, never from this loop. News of a
+    // network game is told here, once the frame is done; frames go on behind the box. (A page
+    // can wait for a box only from this loop, not from inside the window procedure.)
     Message message;
     while (getMessage(message)) {
         translateMessage(message);
         dispatchMessage(message);
+        if (networkGame) tellNetNews(net);
     }
 
     // The music stops while the window and context still exist.

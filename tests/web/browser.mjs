@@ -14,6 +14,9 @@
 //   {"op": "eval", "expression": "..."}       its value, as JSON
 //   {"op": "log"}                              the page's console lines and errors so far
 //   {"op": "close"}
+//   {"op": "another", "url": "..."}           a second page in a window and profile of its own;
+//                                              answers its number for "page" in later commands
+// Each command but open takes "page": the page's number (0, the first, when none is given).
 // Each answer is {"ok": true, "value": ...} or {"ok": false, "error": "..."}.
 import puppeteer from "puppeteer-core";
 import readline from "node:readline";
@@ -29,9 +32,11 @@ const FLAGS = [
 ];
 
 let browser = null;
+// The open pages by number, each with its CDP session and its console lines not yet read.
+const pages = [];
 let page = null;
 let session = null;
-const log = [];
+let log = [];
 // The fingers on the screen by number, each a touch point; every touch event lists them all.
 const fingers = new Map();
 
@@ -41,19 +46,35 @@ async function open(command) {
     headless: true,
     args: FLAGS.concat(command.flags || []),
   });
-  page = await browser.newPage();
+  await openPage(await browser.newPage(), command);
+  return null;
+}
+
+async function openPage(newPage, command) {
+  page = newPage;
+  const entry = { page: newPage, session: null, log: [] };
+  pages.push(entry);
+  log = entry.log;
   if (command.touch) {
     const [width, height] = command.touch;
     await page.setViewport({ width, height, hasTouch: true, isMobile: true });
   } else {
     await page.setViewport({ width: 1000, height: 800 });
   }
-  session = await page.createCDPSession();
-  page.on("console", (message) => log.push(`console.${message.type()}: ${message.text()}`));
-  page.on("pageerror", (error) => log.push(`pageerror: ${error.message}`));
+  session = entry.session = await page.createCDPSession();
+  const lines = entry.log;
+  page.on("console", (message) => lines.push(`console.${message.type()}: ${message.text()}`));
+  page.on("pageerror", (error) => lines.push(`pageerror: ${error.message}`));
   if (command.script) await page.evaluateOnNewDocument(command.script);
   await page.goto(command.url, { waitUntil: "load" });
-  return null;
+  return pages.length - 1;
+}
+
+// A separate browser context is a window of its own that shares nothing with the first page, as
+// another player's browser would.
+async function another(command) {
+  const context = await browser.createBrowserContext();
+  return openPage(await context.newPage(), command);
 }
 
 async function screenshot(command) {
@@ -107,8 +128,14 @@ async function tap(command) {
 }
 
 async function run(command) {
+  if (command.op !== "open" && command.op !== "another") {
+    const entry = pages[command.page || 0];
+    if (entry === undefined) throw new Error(`no page ${command.page}`);
+    ({ page, session, log } = entry);
+  }
   switch (command.op) {
     case "open": return open(command);
+    case "another": return another(command);
     case "keydown": await page.keyboard.down(command.key); return null;
     case "keyup": await page.keyboard.up(command.key); return null;
     case "press": await page.keyboard.press(command.key); return null;

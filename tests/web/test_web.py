@@ -15,10 +15,10 @@ import unittest
 
 from web_harness import ARTIFACTS, WEB_BUILD, Browser, Server, dialog, fnv1a, notes
 
-from harness import (RECORDING, RECORDING_FRAMES, offline_render, playfield_problems, score_shown,
-                     title_shown)
+from harness import (RECORDING, RECORDING_FRAMES, offline_render, playfield_problems, same_run,
+                     score_shown, title_shown)
 from test_audio import first_sound
-from test_game import is_player_one_ship, is_shot_core
+from test_game import is_player_one_ship, is_player_two_ship, is_shot_core
 
 STEREO_BYTES_PER_SECOND = 88200
 SONG_SECONDS = 5
@@ -512,6 +512,90 @@ class ReplayTest(PageTest):
         browser.press("F12")
         browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
         self.assertEqual(browser.eval("Module.zq.exitCode"), 0)
+
+
+class FriendTest(PageTest):
+    """Two browsers, each in a window and profile of its own, play one game from a link, in a
+    network of their own (see private_network.py)."""
+
+    def wait_for_line(self, page, text, said, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while not any(text in line for line in said):
+            self.assertLess(time.monotonic(), deadline, f"no '{text}' in: {said}")
+            said += page.log()
+            time.sleep(0.1)
+
+    def recording(self, page, name):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as file:
+            file.write(bytes(page.eval("Array.from(Module.FS.readFile('/run.zqr'))")))
+        return path
+
+    def test_two_browsers_play_one_game_from_a_link(self):
+        self.folder = tempfile.mkdtemp(prefix="zq-web-friend-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        server = Server(private_network=True)
+        self.addCleanup(server.stop)
+        host = self.browser = Browser(server.url + "?friend", server=server)
+        self.addCleanup(host.close)
+        self.answer_the_question()
+        link = host.wait_for("!document.getElementById('invite').hidden && "
+                             "document.getElementById('invite-link').value",
+                             what="the link for the friend")
+        self.assertRegex(link, r"^http://127\.0\.0\.1:\d+/\?join=[\w-]{22}$")
+
+        guest = self.browser = host.another(link)
+        self.answer_the_question()
+        host_said, guest_said = [], []
+        self.wait_for_line(host, "connected to the other browser: you are player 1", host_said)
+        self.wait_for_line(guest, "connected to the other browser: you are player 2", guest_said)
+        self.assertTrue(host.eval("document.getElementById('invite').hidden"))
+
+        # The friend starts a two-player game; each moves and fires with player 1's keys.
+        guest.hold("F2")
+        time.sleep(0.5)
+        host.hold("ArrowRight", seconds=1.0)
+        guest.hold("ArrowLeft", seconds=1.0)
+        for _ in range(3):
+            host.hold("x")
+            guest.hold("x")
+            time.sleep(0.3)
+        time.sleep(1.0)
+        # Each page shows both ships where the other page shows them: its own moved by its keys,
+        # the other's by the keys that came over the channel.
+        views = [page.view(name) for page, name in ((host, "friend-host"), (guest, "friend-guest"))]
+        for view in views:
+            # They start at x 0.45 and 7.23.
+            self.assertGreater(self.ship_x(view), 0.8, "player 1's ship did not move right")
+            self.assertLess(self.player_two_x(view), 6.8, "player 2's ship did not move left")
+        self.assertEqual(self.ship_x(views[0]), self.ship_x(views[1]))
+        self.assertEqual(self.player_two_x(views[0]), self.player_two_x(views[1]))
+
+        guest.press("F12")
+        guest.wait_for("Module.zq.exitCode !== null", what="the friend's program's end")
+        self.assertEqual(guest.eval("Module.zq.exitCode"), 0)
+        self.browser = host
+        self.wait_for_line(host, "The other player has left the game.", host_said, timeout=10)
+        host.wait_for("document.getElementById('dialog').hidden === false", what="the box")
+        self.assertEqual(dialog(host), ["NETWORK", "The other player has left the game."])
+        host.press("Enter")
+        host.wait_for("document.getElementById('dialog').hidden", what="the box to close")
+        time.sleep(0.3)
+        host.press("F12")
+        host.wait_for("Module.zq.exitCode !== null", what="the host's program's end")
+        self.assertNotIn("out of step", "\n".join(host_said + guest_said + host.log()))
+
+        # Both pages' recordings are the same run and replay in step.
+        lines = "\n".join(same_run(self, self.recording(host, "host.zqr"),
+                                   self.recording(guest, "guest.zqr")))
+        self.assertRegex(lines, r"\n\d+ 0x71 1\n")  # F2
+        self.assertRegex(lines, r"\n\d+ 0x27 1\n")  # the host's Right, as player 1's
+        self.assertRegex(lines, r"\n\d+ 0x61 1\n")  # the friend's Left, as player 2's keypad 1
+
+    def player_two_x(self, view):
+        """Player 2's ship's world x, to a tenth."""
+        return max(range(3, 78), key=lambda tenth: view.count(
+            tenth / 10 - 0.15, -5.05, tenth / 10 + 0.15, -5.4, 0.0, is_player_two_ship)[0]) / 10
 
 
 if __name__ == "__main__":

@@ -306,6 +306,202 @@ var Module = (function () {
     button.addEventListener("contextmenu", (event) => event.preventDefault());
   }
 
+  // A game with a friend in another browser: the two pages meet through the signalling of the
+  // page's own server (scripts/serve-web.py), which passes each page's whole WebRTC description
+  // to the other once, and then play over one data channel, unordered and never resent, as the
+  // desktop builds play over UDP. The program finds the channel as Module.zq.net.
+  const friend = {
+    connection: null,
+    game: null,
+    key: null,
+
+    // The channel as the program's socket: a datagram each way, or nothing.
+    attach(channel) {
+      const incoming = [];
+      channel.binaryType = "arraybuffer";
+      channel.addEventListener("message", (event) => {
+        // What the program has not taken in a second or two is stale: the session resends.
+        if (event.data instanceof ArrayBuffer && incoming.length < 256) {
+          incoming.push(new Uint8Array(event.data));
+        }
+      });
+      channel.addEventListener("open", () => {
+        document.getElementById("invite").hidden = true;
+      });
+      zq.net = {
+        send(bytes) {
+          if (channel.readyState !== "open" || channel.bufferedAmount > 65536) return false;
+          try {
+            channel.send(bytes);
+            return true;
+          } catch (error) {
+            return false;
+          }
+        },
+        receive() {
+          return incoming.length > 0 ? incoming.shift() : null;
+        },
+      };
+    },
+
+    // Another machine's addresses are found through a STUN server, and a TURN server relays
+    // where no direct way exists; a site lists its own in ice-servers.json. Without one, two
+    // browsers on one network still find each other.
+    iceServers() {
+      return fetch("ice-servers.json").then((response) => response.ok ? response.json() : [],
+        () => []).then((servers) => Array.isArray(servers) ? servers : [], () => []);
+    },
+
+    newConnection(servers) {
+      this.connection = new RTCPeerConnection({ iceServers: servers });
+      return this.connection;
+    },
+
+    // The description once every address is in it (or after a few seconds, with those found).
+    wholeDescription() {
+      const connection = this.connection;
+      return new Promise((resolve) => {
+        const done = () => resolve(connection.localDescription.sdp);
+        if (connection.iceGatheringState === "complete") return done();
+        const timer = setTimeout(done, 5000);
+        connection.addEventListener("icegatheringstatechange", () => {
+          if (connection.iceGatheringState !== "complete") return;
+          clearTimeout(timer);
+          done();
+        });
+      });
+    },
+
+    signal(what, message) {
+      return fetch("signal/" + what, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(message),
+      }).then((response) => response.json().catch(() => ({})).then((answer) => {
+        if (!response.ok) {
+          const error = new Error(answer.error || response.status + " " + response.statusText);
+          error.status = response.status;
+          throw error;
+        }
+        return answer;
+      }));
+    },
+
+    // Tells the signalling that this page gives up, so a waiting game is not kept for nobody.
+    leaveOnClose() {
+      window.addEventListener("pagehide", () => {
+        if (this.game === null || !navigator.sendBeacon) return;
+        navigator.sendBeacon("signal/leave", JSON.stringify({ game: this.game, key: this.key }));
+      });
+    },
+
+    forget() {
+      this.game = null;
+    },
+
+    // ?friend: the page hosts a game and shows the link for the friend; the program waits for
+    // the other player as a desktop host does.
+    host() {
+      if (typeof RTCPeerConnection === "undefined") {
+        say("This browser cannot play with a friend (it has no WebRTC); the game starts on its own.");
+        return Promise.resolve();
+      }
+      return this.iceServers().then((servers) => {
+        const connection = this.newConnection(servers);
+        this.attach(connection.createDataChannel("zomberquatix",
+          { ordered: false, maxRetransmits: 0 }));
+        return connection.createOffer().then((offer) => connection.setLocalDescription(offer));
+      }).then(() => this.wholeDescription())
+        .then((offer) => this.signal("new", { offer: offer }))
+        .then((answer) => {
+          this.game = answer.game;
+          this.key = answer.key;
+          this.leaveOnClose();
+          this.showInvite(new URL("?join=" + encodeURIComponent(answer.game), location.href).href);
+          this.waitForAnswer();
+          // The run is recorded as the desktop's network games can be, for "Save recording".
+          module.arguments = ["--host", "--record", "/run.zqr"];
+        }, (error) => {
+          zq.net = undefined;
+          say(error.status === 404 || error.status === 405 || error.status === 501
+            ? "This site cannot bring two browsers together (it serves no signalling); the game " +
+              "starts on its own."
+            : "The game for your friend could not be made (" + error.message + "); the game " +
+              "starts on its own.");
+        });
+    },
+
+    showInvite(link) {
+      const field = document.getElementById("invite-link");
+      field.value = link;
+      document.getElementById("invite-copy").addEventListener("click", () => {
+        field.select();
+        if (navigator.clipboard) navigator.clipboard.writeText(link).catch(() => {});
+      });
+      document.getElementById("invite").hidden = false;
+    },
+
+    // The friend's answer, asked for twice a second until it comes or the game is gone.
+    waitForAnswer() {
+      if (this.game === null) return;
+      this.signal("wait", { game: this.game, key: this.key }).then((answer) => {
+        if (answer.answer === undefined) {
+          setTimeout(() => this.waitForAnswer(), 500);
+          return;
+        }
+        this.forget();
+        this.connection.setRemoteDescription({ type: "answer", sdp: answer.answer })
+          .catch((error) => say("Your friend's browser could not be reached (" + error.message +
+            ")."));
+      }, (error) => {
+        this.forget();
+        document.getElementById("invite").hidden = true;
+        say(error.status === 404 ? "Nobody came through the link in time; reload the page " +
+          "with ?friend for a new one." : "The link for your friend stopped working (" +
+          error.message + ").");
+      });
+    },
+
+    // ?join=GAME: the page answers the friend's page and plays as player 2.
+    join(game) {
+      if (typeof RTCPeerConnection === "undefined") {
+        say("This browser cannot play with a friend (it has no WebRTC); the game starts on its own.");
+        return Promise.resolve();
+      }
+      let servers;
+      return this.iceServers().then((found) => {
+        servers = found;
+        return this.signal("join", { game: game });
+      }).then((answer) => {
+        this.game = game;
+        this.key = answer.key;
+        this.leaveOnClose();
+        const connection = this.newConnection(servers);
+        connection.addEventListener("datachannel", (event) => this.attach(event.channel));
+        return connection.setRemoteDescription({ type: "offer", sdp: answer.offer })
+          .then(() => connection.createAnswer())
+          .then((description) => connection.setLocalDescription(description))
+          .then(() => this.wholeDescription())
+          .then((description) => this.signal("answer",
+            { game: game, key: this.key, answer: description }));
+      }).then(() => {
+        this.forget();
+        // The channel appears once the friend's page has the answer; the program's messages
+        // wait for it, as a desktop joiner's wait for the host.
+        if (zq.net === undefined) zq.net = { send: () => false, receive: () => null };
+        module.arguments = ["--join", "friend", "--record", "/run.zqr"];
+      }, (error) => {
+        this.forget();
+        say(error.status === 404 ? "That game is over or its link is old; ask your friend for " +
+            "a new one. The game starts on its own."
+          : error.status === 409 ? "Someone else has already joined that game; the game starts " +
+            "on its own."
+          : "The friend's game could not be joined (" + error.message + "); the game starts " +
+            "on its own.");
+      });
+    },
+  };
+
   const module = {
     canvas: canvas,
     zq: zq,
@@ -331,12 +527,16 @@ var Module = (function () {
     isolateThenReload();
   } else {
     forgetReload();
-    loadReplay().then((recording) => {
-      if (recording !== null) {
-        // The program reads the recording from its own file system, as --replay FILE.
-        module.arguments = ["--replay", "/replay.zqr"];
-        module.preRun = [() => module.FS.writeFile("/replay.zqr", recording)];
-      }
+    const search = new URLSearchParams(location.search);
+    const start = search.has("friend") ? friend.host()
+      : search.has("join") ? friend.join(search.get("join")) : loadReplay().then((recording) => {
+        if (recording !== null) {
+          // The program reads the recording from its own file system, as --replay FILE.
+          module.arguments = ["--replay", "/replay.zqr"];
+          module.preRun = [() => module.FS.writeFile("/replay.zqr", recording)];
+        }
+      });
+    start.then(() => {
       const script = document.createElement("script");
       script.src = "zomberquatix.js";
       script.onerror = () => say("The game's script did not load.");
