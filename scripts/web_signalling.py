@@ -198,7 +198,10 @@ class SignallingRequests:
     """Mixed into an http.server request handler, before it, to answer the paths under /signal/
     from the server's `exchange` and leave every other path to the handler."""
 
-    timeout = CONNECTION_TIMEOUT
+    @property
+    def timeout(self):
+        # Read for each connection, so that a test can shorten it.
+        return CONNECTION_TIMEOUT
 
     def _signal_action(self):
         """The action a /signal/ path names ("" for an unknown one), or None for other paths."""
