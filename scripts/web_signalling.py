@@ -22,7 +22,7 @@ import threading
 import time
 import urllib.parse
 
-# Seconds. A game lives this long at most, whatever happens.
+# Seconds, the defaults of an Exchange. A game lives this long at most, whatever happens.
 GAME_LIFETIME = 600.0
 # The host page polls wait about twice a second; one silent this long has gone.
 HOST_SILENCE = 30.0
@@ -31,7 +31,7 @@ JOINER_SILENCE = 30.0
 MAX_GAMES = 32
 MAX_BODY = 16 * 1024
 MAX_SDP = 12 * 1024
-# A slow or stalled client cannot hold one of the server's threads longer than this.
+# A connection silent this long is dropped, so that a stalled client does not keep a thread.
 CONNECTION_TIMEOUT = 10.0
 
 PREFIX = "/signal/"
