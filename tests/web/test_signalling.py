@@ -271,7 +271,7 @@ class BodySizeTest(SignallingTest):
         try:
             status, _, _ = self.request("POST", "/signal/new", body)
             self.assertEqual(status, 413)
-        except ConnectionResetError:
+        except ConnectionError:
             pass  # the server may close before the client has sent the rest; it still refused
         self.host()
 
