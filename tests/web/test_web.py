@@ -568,8 +568,10 @@ class FriendTest(PageTest):
             # They start at x 0.45 and 7.23.
             self.assertGreater(self.ship_x(view), 0.8, "player 1's ship did not move right")
             self.assertLess(self.player_two_x(view), 6.8, "player 2's ship did not move left")
-        self.assertEqual(self.ship_x(views[0]), self.ship_x(views[1]))
-        self.assertEqual(self.player_two_x(views[0]), self.player_two_x(views[1]))
+        # To a column of the probe: the ships' spin, drawn per page, shifts where most shows.
+        self.assertAlmostEqual(self.ship_x(views[0]), self.ship_x(views[1]), delta=0.15)
+        self.assertAlmostEqual(self.player_two_x(views[0]), self.player_two_x(views[1]),
+                               delta=0.15)
 
         guest.press("F12")
         guest.wait_for("Module.zq.exitCode !== null", what="the friend's program's end")
@@ -591,6 +593,28 @@ class FriendTest(PageTest):
         self.assertRegex(lines, r"\n\d+ 0x71 1\n")  # F2
         self.assertRegex(lines, r"\n\d+ 0x27 1\n")  # the host's Right, as player 1's
         self.assertRegex(lines, r"\n\d+ 0x61 1\n")  # the friend's Left, as player 2's keypad 1
+
+    def test_a_friend_link_that_cannot_be_played_is_said_and_the_game_starts_alone(self):
+        cases = (
+            # A link whose game is over (or never was).
+            (True, "?join=" + "A" * 22, "That game is over or its link is old"),
+            # A plain static host serves no signalling.
+            (False, "?friend", "This site cannot bring two browsers together"),
+        )
+        for isolated, query, said in cases:
+            with self.subTest(query=query, isolated=isolated):
+                server = Server(isolated=isolated, private_network=True)
+                self.browser = browser = Browser(server.url + query, server=server)
+                try:
+                    self.answer_the_question()
+                    browser.wait_for(f"[...document.querySelectorAll('#notes p')].some("
+                                     f"p => p.textContent.startsWith({said!r}))", what=said)
+                    self.wait_for_frames()
+                    self.assertTrue(browser.eval("document.getElementById('invite').hidden"))
+                    self.assertNotIn("waiting for the other player", "\n".join(browser.log()))
+                finally:
+                    browser.close()
+                    server.stop()
 
     def player_two_x(self, view):
         """Player 2's ship's world x, to a tenth."""
