@@ -4,7 +4,8 @@
 // canvas; and read what the page exports for them.
 //
 //   {"op": "open", "url": "...", "flags": [...], "script": "...", "touch": [390, 844]}
-//       script runs before the page's; touch makes the window a phone's screen of that size
+//       script runs before the page's; touch makes the window a phone's screen of that size;
+//       "window": [640, 700] gives a desktop window (no touch) of that size
 //   {"op": "keydown" | "keyup" | "press", "key": "F1"}
 //   {"op": "tap", "selector": "..."}          a finger taps the element's middle
 //   {"op": "touchstart", "selector": "...", "finger": 1}  a finger comes down on it and stays
@@ -59,7 +60,8 @@ async function openPage(newPage, command) {
     const [width, height] = command.touch;
     await page.setViewport({ width, height, hasTouch: true, isMobile: true });
   } else {
-    await page.setViewport({ width: 1000, height: 800 });
+    const [width, height] = command.window || [1000, 800];
+    await page.setViewport({ width, height });
   }
   session = entry.session = await page.createCDPSession();
   const lines = entry.log;

@@ -12,8 +12,9 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
 
-from web_harness import ARTIFACTS, WEB_BUILD, Browser, Server, dialog, fnv1a, notes
+from web_harness import ARTIFACTS, WEB_BUILD, WEB_ZIP, Browser, Server, dialog, fnv1a, notes
 
 from harness import (RECORDING, RECORDING_FRAMES, offline_render, playfield_problems, same_run,
                      score_shown, title_shown)
@@ -265,9 +266,27 @@ LOADS = "Number(sessionStorage.getItem('loads'))"
 
 
 class StaticHostTest(PageTest):
-    def test_a_plain_server_isolates_the_page_through_its_service_worker(self):
+    def test_the_download_runs_from_a_plain_server_isolated_by_its_service_worker(self):
+        # The zip holds one folder: the site as built, and how to host it.
+        folder = tempfile.mkdtemp(prefix="zq-web-zip-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        with zipfile.ZipFile(WEB_ZIP) as download:
+            names = download.namelist()
+            download.extractall(folder)
+        (top,) = {name.split("/")[0] for name in names}
+        self.assertRegex(top, r"^zomberquatix-\d+\.\d+\.\d+$")
+        site = os.path.join(folder, top)
+        self.assertEqual(sorted(os.listdir(site)), sorted(os.listdir(WEB_BUILD) + ["HOSTING.txt"]))
+        for name in os.listdir(WEB_BUILD):
+            with open(os.path.join(WEB_BUILD, name), "rb") as built, \
+                    open(os.path.join(site, name), "rb") as unpacked:
+                self.assertEqual(built.read(), unpacked.read(), name)
+
         reference = offline_render(3 * SONG_SECONDS * 50)
-        browser = self.open(isolated=False, script=COUNT_LOADS)
+        server = Server(isolated=False, folder=site)
+        self.addCleanup(server.stop)
+        self.browser = browser = Browser(server.url, script=COUNT_LOADS)
+        self.addCleanup(browser.close)
         browser.wait_for("self.crossOriginIsolated", what="the page isolated after its reload")
         self.assertEqual(browser.eval(LOADS), 2, "not one reload")
         self.assertTrue(browser.eval("navigator.serviceWorker.controller !== null"))
@@ -477,6 +496,24 @@ class TouchTest(PageTest):
         self.assertEqual(layout["controls"], {label: None for label in TOUCH_CONTROLS})
         self.assertTrue(self.browser.eval("getComputedStyle(document.getElementById('controls'))"
                                           ".display !== 'none'"), "no keyboard line")
+
+    def test_a_desktop_window_narrower_than_the_canvas_scales_it_and_shows_no_touch_buttons(self):
+        server = Server()
+        self.addCleanup(server.stop)
+        self.browser = browser = Browser(server.url, window=(640, 700))
+        self.addCleanup(browser.close)
+        self.answer_the_question()
+        self.wait_for_frames()
+        layout = self.layout()
+        left, top, right, bottom = layout["canvas"]
+        self.assertAlmostEqual(right - left, 640, delta=0.5)
+        self.assertAlmostEqual(bottom - top, 480, delta=0.5)
+        self.assertEqual(layout["controls"], {label: None for label in TOUCH_CONTROLS})
+        # Still drawn at 800 by 600 and only shown smaller.
+        self.assertEqual(browser.eval("[canvas.width, canvas.height]"), [800, 600])
+        attract = browser.view("narrow-desktop")
+        self.assertTrue(title_shown(attract), "no title in attract mode")
+        self.assertEqual(playfield_problems(attract), [])
 
 
 class ReplayTest(PageTest):

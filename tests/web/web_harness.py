@@ -17,6 +17,9 @@ from harness import Image, View  # noqa: E402  the desktop probes, shared
 
 WEB_BUILD = os.environ.get("ZQ_WEB_BUILD", os.path.join(ROOT, "build", "web"))
 ARTIFACTS = os.environ.get("ZQ_ARTIFACTS", tempfile.gettempdir())
+# The download for static hosts that scripts/build-web.sh writes beside the build.
+WEB_ZIP = os.environ.get("ZQ_WEB_ZIP", os.path.join(os.path.dirname(WEB_BUILD),
+                                                    "zomberquatix-1.0.0-web.zip"))
 
 # The canvas as the desktop tests see the game window: the view's top left corner at (0, 0).
 CANVAS_WINDOW = (0, "canvas", 800, 600, 0, 0)
@@ -75,8 +78,9 @@ class Server:
 class Browser:
     """Chromium with the page open, through browser.mjs."""
 
-    def __init__(self, url, flags=(), script=None, touch=None, server=None):
-        """touch=(width, height) opens it on a phone's touch screen of that size; a server in a
+    def __init__(self, url, flags=(), script=None, touch=None, server=None, window=None):
+        """touch=(width, height) opens it on a phone's touch screen of that size, window=(width,
+        height) in a desktop window of that size; a server in a
         private network is reached from inside that network."""
         command = ["node", os.path.join(HERE, "browser.mjs")]
         if server is not None and server.private_network:
@@ -84,7 +88,7 @@ class Browser:
         self.process = subprocess.Popen(command, cwd=HERE, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
         self.command("open", url=url, flags=list(flags), script=script,
-                     touch=list(touch) if touch else None)
+                     touch=list(touch) if touch else None, window=list(window) if window else None)
 
     def command(self, op, **arguments):
         self.process.stdin.write(json.dumps(dict(op=op, **arguments)) + "\n")
