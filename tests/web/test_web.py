@@ -116,7 +116,8 @@ class PlayTest(PageTest):
         browser.command("keyup", key="x")
         self.assertTrue(found, "no shot seen above the ship")
         time.sleep(2.0)
-        self.report_frame_pacing(browser.eval(f"Module.zq.frameTimes.slice({played_from})"))
+        self.report_frame_pacing(browser.eval(f"Module.zq.frameTimes.slice({played_from})"),
+                                 "while screenshots were taken")
 
         browser.hold("Escape")
         time.sleep(0.5)
@@ -239,18 +240,35 @@ class PlayTest(PageTest):
         self.assertEqual(browser.eval("Module.zq.exitCode"), 0)
         browser.wait_for("document.fullscreenElement === null", what="full screen to end")
 
-    def report_frame_pacing(self, times):
+    def report_frame_pacing(self, times, when, extra=""):
         """The intervals between frames shown while a game runs: a reported figure, not a
-        pass mark."""
+        pass mark (the frame timer's period is 15 ms)."""
         intervals = sorted(b - a for a, b in zip(times, times[1:]))
         self.assertGreater(len(intervals), 20, "hardly any frames while playing")
         median = statistics.median(intervals)
         p99 = intervals[min(len(intervals) - 1, int(len(intervals) * 0.99))]
-        line = (f"frame pacing over {len(intervals)} intervals: median {median:.2f} ms, "
-                f"99th percentile {p99:.2f} ms\n")
+        line = (f"frame pacing {when}, over {len(intervals)} intervals: median {median:.2f} ms, "
+                f"99th percentile {p99:.2f} ms, longest {intervals[-1]:.2f} ms{extra}\n")
         sys.stderr.write(line)
-        with open(os.path.join(ARTIFACTS, "web-frame-pacing.txt"), "w") as report:
+        with open(os.path.join(ARTIFACTS, "web-frame-pacing.txt"), "a") as report:
             report.write(line)
+
+    def test_frame_pacing_and_sound_in_a_quiet_game_are_reported(self):
+        # Twenty seconds of a one-player game with the music on, nothing else asked of the page.
+        browser = self.open()
+        self.answer_the_question()
+        browser.wait_for("Module.zq.sound.stats() !== null", what="the sound ring")
+        browser.hold("Shift")
+        browser.hold("F1")
+        self.wait_for_frames(30)
+        start = browser.eval(FRAMES)
+        before = browser.eval("Module.zq.sound.stats()")
+        time.sleep(20)
+        after = browser.eval("Module.zq.sound.stats()")
+        self.report_frame_pacing(browser.eval(f"Module.zq.frameTimes.slice({start})"),
+                                 "in a quiet game",
+                                 f"; sound underruns {after['underruns'] - before['underruns']}")
+        self.assertEqual(after["state"], "running")
 
 
 class SoundTest(PageTest):
