@@ -8,6 +8,10 @@
 //       "window": [640, 700] gives a desktop window (no touch) of that size
 //   {"op": "keydown" | "keyup" | "press", "key": "F1"}
 //   {"op": "tap", "selector": "..."}          a finger taps the element's middle
+//   {"op": "click", "selector": "..."}        the mouse clicks the element's middle
+//   {"op": "choose", "selector": "...", "path": "..."}  clicks the element and picks the file
+//                                             in the file chooser that the click opens
+//   {"op": "downloads", "path": "..."}        what the page downloads goes into that folder
 //   {"op": "touchstart", "selector": "...", "finger": 1}  a finger comes down on it and stays
 //   {"op": "touchend", "finger": 1}           that finger lifts; the others stay
 //   {"op": "screenshot", "path": "shot.png"}  the canvas's 800 by 600 pixels, scaled to that
@@ -129,6 +133,23 @@ async function tap(command) {
   return null;
 }
 
+// The file chooser is asked for before the click that opens it, so it cannot be missed.
+async function choose(command) {
+  const [chooser] = await Promise.all([
+    page.waitForFileChooser({ timeout: 10000 }),
+    page.click(command.selector),
+  ]);
+  await chooser.accept([command.path]);
+  return null;
+}
+
+async function downloads(command) {
+  const browserSession = await browser.target().createCDPSession();
+  await browserSession.send("Browser.setDownloadBehavior",
+    { behavior: "allow", downloadPath: command.path });
+  return null;
+}
+
 async function run(command) {
   if (command.op !== "open" && command.op !== "another") {
     const entry = pages[command.page || 0];
@@ -142,6 +163,9 @@ async function run(command) {
     case "keyup": await page.keyboard.up(command.key); return null;
     case "press": await page.keyboard.press(command.key); return null;
     case "tap": return tap(command);
+    case "click": await page.click(command.selector); return null;
+    case "choose": return choose(command);
+    case "downloads": return downloads(command);
     case "touchstart": return touchStart(command);
     case "touchend": return touchEnd(command);
     case "screenshot": return screenshot(command);

@@ -2,12 +2,15 @@
 one-player game with a shot, Esc back to the title screens and F12 to the end; the music as the
 sound worklet took it from the ring, against the offline render; a plain server, where the
 page's service worker isolates it; a phone upright and on its side, played with its touch
-buttons; and the page's answers when WebGL, service workers or sound
-are missing."""
+buttons; recordings saved from the page and opened in it; and the page's answers when WebGL,
+service workers or sound are missing."""
 
+import json
 import os
+import re
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -24,6 +27,7 @@ from test_game import is_player_one_ship, is_player_two_ship, is_shot_core
 STEREO_BYTES_PER_SECOND = 88200
 SONG_SECONDS = 5
 FRAMES = "Module.zq.frameTimes.length"
+SIM = os.environ.get("ZQ_SIM", "zq-sim")
 
 
 class PageTest(unittest.TestCase):
@@ -675,6 +679,225 @@ class FriendTest(PageTest):
         """Player 2's ship's world x, to a tenth."""
         return max(range(3, 78), key=lambda tenth: view.count(
             tenth / 10 - 0.15, -5.05, tenth / 10 + 0.15, -5.4, 0.0, is_player_two_ship)[0]) / 10
+
+
+def said_on_page(line):
+    """An expression true once the page has said this line below the canvas."""
+    return ("[...document.querySelectorAll('#notes p')]"
+            f".some(p => p.textContent === {json.dumps(line)})")
+
+
+class PageRecordingTest(PageTest):
+    def setUp(self):
+        self.unread = []
+
+    def folder(self):
+        folder = tempfile.mkdtemp(prefix="zq-web-recordings-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def save(self):
+        """Clicks Save recording; the downloaded file's path and the frame the page says it
+        ends at. Each save downloads into a folder of its own, since two in a minute have the
+        same name."""
+        browser = self.browser
+        folder = self.folder()
+        browser.command("downloads", path=folder)
+        earlier = notes(browser)
+        browser.command("click", selector="button[aria-label='Save recording']")
+        said = browser.wait_for("[...document.querySelectorAll('#notes p')]"
+                                ".map(p => p.textContent)"
+                                ".find(line => line.startsWith('Saved the run to frame') && "
+                                f"!{json.dumps(earlier)}.includes(line))",
+                                what="the page's word on the save")
+        match = re.fullmatch(r"Saved the run to frame (\d+) as "
+                             r"(zomberquatix-\d{4}-\d\d-\d\d-\d{4}\.zqr)\.", said)
+        self.assertIsNotNone(match, said)
+        path = os.path.join(folder, match.group(2))
+        deadline = time.monotonic() + 10
+        while os.listdir(folder) != [match.group(2)]:
+            self.assertLess(time.monotonic(), deadline, f"no download: {os.listdir(folder)}")
+            time.sleep(0.1)
+        return path, int(match.group(1))
+
+    def replay_in_zq_sim(self, path, frame):
+        """The recording's frames as zq-sim replays them, every check in step, to its end line
+        at this frame."""
+        replay = subprocess.run([SIM, "--replay", path], capture_output=True, text=True)
+        self.assertEqual(replay.returncode, 0, replay.stderr)
+        with open(path) as recording:
+            self.assertRegex(recording.read().splitlines()[-1], rf"^end {frame} [0-9a-f]{{16}}$")
+        states = [json.loads(line) for line in replay.stdout.splitlines()]
+        self.assertEqual(states[-1]["frame"], frame)
+        return states
+
+    def wait_for_the_log(self, pattern, timeout=60):
+        """The page's console lines up to the first that matches, and that match; the lines
+        after it are left for the next wait."""
+        said = []
+        deadline = time.monotonic() + timeout
+        while True:
+            self.unread += self.browser.log()
+            while self.unread:
+                said.append(self.unread.pop(0))
+                match = re.search(pattern, said[-1])
+                if match:
+                    return said, match
+            self.assertLess(time.monotonic(), deadline, f"never said {pattern!r}: {said}")
+            time.sleep(0.2)
+
+    def test_the_run_so_far_saved_from_the_page_replays_in_step_in_zq_sim(self):
+        folder = self.folder()
+        browser = self.open()
+        browser.command("downloads", path=folder)
+        browser.wait_for("document.getElementById('dialog').hidden === false",
+                         what="the start-up question")
+        browser.command("click", selector="button[aria-label='Save recording']")
+        browser.wait_for(said_on_page("No run has begun yet (it begins once the question is "
+                                      "answered), so there is no recording to save."),
+                         what="the page's word that there is nothing to save")
+        time.sleep(0.3)
+        self.assertEqual(os.listdir(folder), [])
+
+        self.answer_the_question()
+        self.wait_for_frames()
+        browser.hold("F1")
+        browser.hold("ArrowRight", 1.0)
+        browser.hold("x")
+        time.sleep(0.5)
+        first, first_frame = self.save()
+        states = self.replay_in_zq_sim(first, first_frame)
+        self.assertEqual((states[-1]["running"], states[-1]["onePlayer"]), (1, 1))
+        self.assertGreater(states[-1]["ships"][0][0], 100, "Right moved no ship in the recording")
+        self.assertTrue(any(state["ships"][0][7] > 0 for state in states), "no shot recorded")
+
+        # The run goes on recorded as before: a later save is the same run, further on.
+        browser.hold("ArrowLeft", 0.5)
+        self.wait_for_frames(70)
+        second, second_frame = self.save()
+        self.assertGreater(second_frame, first_frame + 60)
+        self.replay_in_zq_sim(second, second_frame)
+        # Once the program has ended, the whole run as it recorded it to its end.
+        browser.press("F12")
+        browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
+        whole, last_frame = self.save()
+        self.assertGreater(last_frame, second_frame)
+        self.replay_in_zq_sim(whole, last_frame)
+        runs = []
+        for path in (first, second, whole):
+            with open(path) as recording:
+                runs.append(recording.read().splitlines())
+        for earlier, later in zip(runs, runs[1:]):
+            self.assertEqual(later[:len(earlier) - 1], earlier[:-1])
+        self.assertEqual([line for line in browser.log() if line.startswith("pageerror")], [])
+
+    def test_a_recording_opened_in_the_page_replays_after_the_reload(self):
+        browser = self.open(script=COUNT_LOADS)
+        self.answer_the_question()
+        self.wait_for_frames()
+        browser.command("choose", selector="button[aria-label='Open recording']", path=RECORDING)
+        browser.wait_for(f"{LOADS} === 2 && " + said_on_page("Replaying two-players.zqr."),
+                         what="the page again, replaying")
+        self.answer_the_question()
+        self.wait_for_frames()
+        # Three separate presses: the game sees a key's release before the next press.
+        for _ in range(3):
+            browser.hold("f")
+            time.sleep(0.15)
+        said, _ = self.wait_for_the_log("the game goes on live", timeout=120)
+        text = "\n".join(said)
+        self.assertIn("replaying /replay.zqr", text)
+        self.assertIn("at 8x", text)
+        self.assertIn(f"the recording ends at frame {RECORDING_FRAMES}", text)
+        self.assertNotIn("out of step", text)
+        self.assertFalse(browser.eval("document.documentElement.classList.contains('replaying')"))
+        # Taken once: the next load is a live game again.
+        browser.eval("location.reload(), true")
+        browser.wait_for(f"{LOADS} === 3 && document.getElementById('dialog').hidden === false",
+                         what="the page again")
+        self.assertNotIn("--replay", browser.eval("Module.arguments"))
+
+    def test_a_file_that_is_no_recording_is_told_on_the_page(self):
+        folder = self.folder()
+        cases = [
+            # Not even a recording's first line: refused at once, and the game plays on.
+            ("notes.txt", "dear diary\n", False,
+             'notes.txt is not a Zomberquatix recording (its first line is not '
+             '"zomberquatix-recording ..."); it was not opened.'),
+            # A recording's first line, then a line the program refuses: it stops and says why.
+            ("broken.zqr", "zomberquatix-recording 1 rules 1 seed 5\n12 0x70 2\n", True,
+             "The game stopped: broken.zqr:2: state '2' is neither 1 nor 0"),
+        ]
+        for name, text, reloads, told in cases:
+            with self.subTest(name):
+                path = os.path.join(folder, name)
+                with open(path, "w") as file:
+                    file.write(text)
+                browser = self.open(script=COUNT_LOADS)
+                self.answer_the_question()
+                self.wait_for_frames()
+                browser.command("choose", selector="button[aria-label='Open recording']",
+                                path=path)
+                browser.wait_for(said_on_page(told), what=told)
+                if reloads:
+                    self.assertEqual(browser.eval(LOADS), 2)
+                    self.assertIn("The game has ended. Reload the page to play again.",
+                                  notes(browser))
+                    browser.eval("location.reload(), true")
+                    browser.wait_for(f"{LOADS} === 3", what="the page again")
+                    self.answer_the_question()
+                else:
+                    self.assertEqual(browser.eval(LOADS), 1)
+                self.wait_for_frames()
+                self.assertNotIn("--replay", browser.eval("Module.arguments"))
+                browser.close()
+
+    def test_a_touch_screen_has_pause_step_and_faster_only_while_a_recording_replays(self):
+        server = Server()
+        self.addCleanup(server.stop)
+        self.browser = browser = Browser(server.url, touch=(390, 844))
+        self.addCleanup(browser.close)
+        buttons = ("Pause", "Step", "Faster")
+
+        def boxes():
+            return browser.eval("""(() => {
+                const box = (element) => {
+                    const r = element.getBoundingClientRect();
+                    return r.width === 0 ? null : [r.left, r.top, r.right, r.bottom];
+                };
+                return [box(document.getElementById("canvas"))].concat(%s.map((label) =>
+                    box(document.querySelector(`button[aria-label="${label}"]`))));
+            })()""" % list(buttons))
+
+        browser.wait_for("document.getElementById('dialog').hidden === false",
+                         what="the start-up question")
+        self.assertEqual(boxes()[1:], [None] * 3, "replay buttons in a live game")
+        browser.command("choose", selector="button[aria-label='Open recording']", path=RECORDING)
+        browser.wait_for(said_on_page("Replaying two-players.zqr."), what="the replay's page")
+        browser.wait_for("document.getElementById('dialog').hidden === false",
+                         what="the start-up question")
+        browser.tap("#dialog-buttons button:last-child")  # No
+        self.wait_for_frames()
+        canvas, *shown = boxes()
+        for label, box in zip(buttons, shown):
+            self.assertIsNotNone(box, f"no {label} button")
+            self.assertGreaterEqual(min(box[2] - box[0], box[3] - box[1]), 44, f"{label} is small")
+            overlap = (min(box[2], canvas[2]) > max(box[0], canvas[0]) and
+                       min(box[3], canvas[3]) > max(box[1], canvas[1]))
+            self.assertFalse(overlap, f"{label} covers the canvas")
+
+        browser.log()
+        browser.tap("button[aria-label='Pause']")
+        _, paused = self.wait_for_the_log(r"frame (\d+) of \d+, paused", timeout=10)
+        time.sleep(0.5)
+        browser.tap("button[aria-label='Step']")
+        _, stepped = self.wait_for_the_log(r"frame (\d+) of \d+, paused", timeout=10)
+        browser.tap("button[aria-label='Faster']")
+        browser.tap("button[aria-label='Pause']")
+        _, going_on = self.wait_for_the_log(r"frame (\d+) of \d+, at 2x", timeout=10)
+        # Paused, the replay stood still but for the one frame stepped.
+        self.assertEqual(int(stepped.group(1)), int(paused.group(1)) + 1)
+        self.assertEqual(int(going_on.group(1)), int(stepped.group(1)))
 
 
 if __name__ == "__main__":
