@@ -145,8 +145,10 @@ async function choose(command) {
 
 async function downloads(command) {
   const browserSession = await browser.target().createCDPSession();
-  await browserSession.send("Browser.setDownloadBehavior",
-    { behavior: "allow", downloadPath: command.path });
+  // Each page's own profile: a page of "another" has a browser context of its own.
+  await browserSession.send("Browser.setDownloadBehavior", {
+    behavior: "allow", downloadPath: command.path, browserContextId: page.browserContext().id,
+  });
   return null;
 }
 

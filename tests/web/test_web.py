@@ -86,6 +86,35 @@ class PageTest(unittest.TestCase):
         self.assertEqual(stats["taken"], stats["leadingSilence"] + stats["soundBytes"])
         self.assertEqual([line for line in notes(browser) if "sound" in line], [])
 
+    def folder(self):
+        folder = tempfile.mkdtemp(prefix="zq-web-recordings-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def save(self):
+        """Clicks Save recording; the downloaded file's path and the frame the page says it
+        ends at. Each save downloads into a folder of its own, since two in a minute have the
+        same name."""
+        browser = self.browser
+        folder = self.folder()
+        browser.command("downloads", path=folder)
+        earlier = notes(browser)
+        browser.command("click", selector="button[aria-label='Save recording']")
+        said = browser.wait_for("[...document.querySelectorAll('#notes p')]"
+                                ".map(p => p.textContent)"
+                                ".find(line => line.startsWith('Saved the run to frame') && "
+                                f"!{json.dumps(earlier)}.includes(line))",
+                                what="the page's word on the save")
+        match = re.fullmatch(r"Saved the run to frame (\d+) as "
+                             r"(zomberquatix-\d{4}-\d\d-\d\d-\d{4}\.zqr)\.", said)
+        self.assertIsNotNone(match, said)
+        path = os.path.join(folder, match.group(2))
+        deadline = time.monotonic() + 10
+        while os.listdir(folder) != [match.group(2)]:
+            self.assertLess(time.monotonic(), deadline, f"no download: {os.listdir(folder)}")
+            time.sleep(0.1)
+        return path, int(match.group(1))
+
 
 class PlayTest(PageTest):
     def test_a_one_player_game_from_the_question_to_the_end(self):
@@ -584,15 +613,7 @@ class FriendTest(PageTest):
             said += page.log()
             time.sleep(0.1)
 
-    def recording(self, page, name):
-        path = os.path.join(self.folder, name)
-        with open(path, "wb") as file:
-            file.write(bytes(page.eval("Array.from(Module.FS.readFile('/run.zqr'))")))
-        return path
-
     def test_two_browsers_play_one_game_from_a_link(self):
-        self.folder = tempfile.mkdtemp(prefix="zq-web-friend-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
         server = Server(private_network=True)
         self.addCleanup(server.stop)
         host = self.browser = Browser(server.url + "?friend", server=server)
@@ -632,6 +653,17 @@ class FriendTest(PageTest):
         self.assertAlmostEqual(self.player_two_x(views[0]), self.player_two_x(views[1]),
                                delta=0.15)
 
+        # Each player saves the run so far from the page: the two are the same run, as far as
+        # the shorter goes, and replay in step.
+        self.browser = host
+        host_recording, _ = self.save()
+        self.browser = guest
+        guest_recording, _ = self.save()
+        lines = "\n".join(same_run(self, host_recording, guest_recording))
+        self.assertRegex(lines, r"\n\d+ 0x71 1\n")  # F2
+        self.assertRegex(lines, r"\n\d+ 0x27 1\n")  # the host's Right, as player 1's
+        self.assertRegex(lines, r"\n\d+ 0x61 1\n")  # the friend's Left, as player 2's keypad 1
+
         guest.press("F12")
         guest.wait_for("Module.zq.exitCode !== null", what="the friend's program's end")
         self.assertEqual(guest.eval("Module.zq.exitCode"), 0)
@@ -645,13 +677,6 @@ class FriendTest(PageTest):
         host.press("F12")
         host.wait_for("Module.zq.exitCode !== null", what="the host's program's end")
         self.assertNotIn("out of step", "\n".join(host_said + guest_said + host.log()))
-
-        # Both pages' recordings are the same run and replay in step.
-        lines = "\n".join(same_run(self, self.recording(host, "host.zqr"),
-                                   self.recording(guest, "guest.zqr")))
-        self.assertRegex(lines, r"\n\d+ 0x71 1\n")  # F2
-        self.assertRegex(lines, r"\n\d+ 0x27 1\n")  # the host's Right, as player 1's
-        self.assertRegex(lines, r"\n\d+ 0x61 1\n")  # the friend's Left, as player 2's keypad 1
 
     def test_a_friend_link_that_cannot_be_played_is_said_and_the_game_starts_alone(self):
         cases = (
@@ -690,35 +715,6 @@ def said_on_page(line):
 class PageRecordingTest(PageTest):
     def setUp(self):
         self.unread = []
-
-    def folder(self):
-        folder = tempfile.mkdtemp(prefix="zq-web-recordings-")
-        self.addCleanup(shutil.rmtree, folder, True)
-        return folder
-
-    def save(self):
-        """Clicks Save recording; the downloaded file's path and the frame the page says it
-        ends at. Each save downloads into a folder of its own, since two in a minute have the
-        same name."""
-        browser = self.browser
-        folder = self.folder()
-        browser.command("downloads", path=folder)
-        earlier = notes(browser)
-        browser.command("click", selector="button[aria-label='Save recording']")
-        said = browser.wait_for("[...document.querySelectorAll('#notes p')]"
-                                ".map(p => p.textContent)"
-                                ".find(line => line.startsWith('Saved the run to frame') && "
-                                f"!{json.dumps(earlier)}.includes(line))",
-                                what="the page's word on the save")
-        match = re.fullmatch(r"Saved the run to frame (\d+) as "
-                             r"(zomberquatix-\d{4}-\d\d-\d\d-\d{4}\.zqr)\.", said)
-        self.assertIsNotNone(match, said)
-        path = os.path.join(folder, match.group(2))
-        deadline = time.monotonic() + 10
-        while os.listdir(folder) != [match.group(2)]:
-            self.assertLess(time.monotonic(), deadline, f"no download: {os.listdir(folder)}")
-            time.sleep(0.1)
-        return path, int(match.group(1))
 
     def replay_in_zq_sim(self, path, frame):
         """The recording's frames as zq-sim replays them, every check in step, to its end line
