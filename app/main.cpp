@@ -17,7 +17,29 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     return app::programMain(options);
 }
 #elif defined(__EMSCRIPTEN__)
+#include "app/recorded_run.h"
+
 #include <emscripten.h>
+
+// The page's Save recording, between two frames: the run so far into /recording-so-far.zqr,
+// which the page reads and hands the player. 0 saved, 1 before the run has begun, 2 the run is
+// not recorded, 3 failed (said on stderr).
+extern "C" EMSCRIPTEN_KEEPALIVE int zq_save_recording_so_far() {
+    std::string why;
+    switch (app::saveProgramRecordingSoFar("/recording-so-far.zqr", why)) {
+    case app::SavedSoFar::Saved:
+        return 0;
+    case app::SavedSoFar::NoRunYet:
+        return 1;
+    case app::SavedSoFar::NotRecorded:
+        return 2;
+    case app::SavedSoFar::Failed:
+        break;
+    }
+    std::fprintf(stderr, "zomberquatix: %s\n", why.c_str());
+    return 3;
+}
+
 int main(int argc, char** argv) {
     platform::serveAsMessageBoxIfAsked(argc, argv);
     // A page has no command line to complain on: what it does not know is ignored.

@@ -102,9 +102,13 @@ bool startNetGame(NetGame& net, const ProgramOptions& options, std::string& why)
         // The calendar time makes each network game's first balls differ, as a local run's.
         netplay::startSession(net.session, netplay::Role::Host,
                               static_cast<std::uint32_t>(std::time(nullptr)), sessionOptions);
-        say("waiting for the other player on UDP port " + std::to_string(socketPort(net.socket)) +
-            "; on the other machine run: zomberquatix --join THIS-MACHINE:" +
-            std::to_string(socketPort(net.socket)) + " (F12 gives up)");
+        const std::uint16_t port = socketPort(net.socket);
+        if (port == 0)
+            say("waiting for the other player (F12 gives up)");
+        else
+            say("waiting for the other player on UDP port " + std::to_string(port) +
+                "; on the other machine run: zomberquatix --join THIS-MACHINE:" +
+                std::to_string(port) + " (F12 gives up)");
         return true;
     }
     if (!resolveAddress(options.joinHost.c_str(), options.port, net.peer, why)) return false;

@@ -14,6 +14,22 @@ namespace app {
 
 using namespace platform;
 
+namespace {
+
+// The recording of the run under way and its network game, for saveProgramRecordingSoFar.
+const RunRecorder* programRecorder = nullptr;
+const NetGame* programNet = nullptr;
+
+} // namespace
+
+SavedSoFar saveProgramRecordingSoFar(const char* path, std::string& why) {
+    if (programRecorder == nullptr) return SavedSoFar::NotRecorded;
+    // A network game's recording stands at the last frame both machines agreed on.
+    return saveRecordingSoFar(*programRecorder,
+                              programNet != nullptr ? programNet->lastConfirmed : programRun.game,
+                              path, why);
+}
+
 int programMain(const ProgramOptions& options) {
     // A song from the command line is read before anything shows, so a bad one is told at once.
     std::vector<std::uint8_t> song;
@@ -48,11 +64,16 @@ int programMain(const ProgramOptions& options) {
         return 1;
     }
 
+    if (options.recordPath != nullptr) programRecorder = &recorder;
+    if (networkGame) programNet = &net;
+
     if (messageBox("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
                    MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::No)
         windowContext.fullscreen = 0;
 
     if (!openGameWindow(WINDOW_TITLE, 800, 600, 32, windowContext.fullscreen)) {
+        programRecorder = nullptr;
+        programNet = nullptr;
         finishRecording(recorder, programRun.game, why);
         if (networkGame) endNetGame(net);
         return 0;
@@ -77,7 +98,9 @@ int programMain(const ProgramOptions& options) {
     else
         audio::MusicService::start(windowContext.windowHandle, std::move(song), &musicLevel);
 
-    // Frames come only from the window procedure's timer ticks, never from this loop.
+    // Frames come only from the window procedure's timer ticks, never from this loop. News of a
+    // network game is told here, once the frame is done; frames go on behind the box. (A page
+    // can wait for a box only from this loop, not from inside the window procedure.)
     Message message;
     while (getMessage(message)) {
         translateMessage(message);
@@ -86,6 +109,7 @@ int programMain(const ProgramOptions& options) {
             fullscreenSwitchAsked = false;
             switchFullscreen();
         }
+        if (networkGame) tellNetNews(net);
     }
 
     // The music stops while the window and context still exist.
@@ -96,6 +120,8 @@ int programMain(const ProgramOptions& options) {
     programRun.replay = nullptr;
     programRun.recorder = nullptr;
     programRun.net = nullptr;
+    programRecorder = nullptr;
+    programNet = nullptr;
     // A network game's recording ends at the last frame both machines agreed on.
     if (!finishRecording(recorder, networkGame ? net.lastConfirmed : programRun.game, why)) {
         std::fprintf(stderr, "zomberquatix: %s\n", why.c_str());

@@ -114,6 +114,41 @@ bool finishRecording(RunRecorder& recorder, const game::Game& game, std::string&
     return true;
 }
 
+std::string recordingSoFar(std::string_view written, const RunRecorder& recorder,
+                           const game::Game& game) {
+    std::string text(written);
+    text += recorder.pending;
+    text += game::endRecording(recorder.writer, game);
+    return text;
+}
+
+SavedSoFar saveRecordingSoFar(const RunRecorder& recorder, const game::Game& game, const char* path,
+                              std::string& why) {
+    if (!recorder.started) return SavedSoFar::NoRunYet;
+    if (recorder.failed) {
+        why = std::string("the recording in ") + recorder.path + " is incomplete";
+        return SavedSoFar::Failed;
+    }
+    std::string written;
+    if (!readWholeFile(recorder.path.c_str(), RECORDING_FILE_LIMIT, "recording", written, why))
+        return SavedSoFar::Failed;
+    const std::string text = recordingSoFar(written, recorder, game);
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        why = std::string("cannot write ") + path + ": " + std::strerror(errno);
+        return SavedSoFar::Failed;
+    }
+    const bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!whole || !closed) {
+        why =
+            std::string("cannot write ") + path + ": " + std::strerror(whole ? errno : writeErrno);
+        return SavedSoFar::Failed;
+    }
+    return SavedSoFar::Saved;
+}
+
 void startRunReplay(RunReplay& replay, FrameRun& run) {
     game::ReplayMismatch mismatch;
     replay.active = game::startReplay(replay.recording, run.game, replay.state, mismatch);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -60,6 +61,20 @@ void closeRecordingUnstarted(RunRecorder& recorder);
 // The end line, written and the file closed. False with `why` set when anything of the
 // recording was lost (said on the terminal already when it happened during the run).
 bool finishRecording(RunRecorder& recorder, const game::Game& game, std::string& why);
+
+// The recording of the run so far as a whole file, while the run goes on: `written` (what the
+// recording's file holds), the lines still pending and an end line at the frame the run has
+// reached, `game` being the game after that frame. The live recording is left as it was.
+std::string recordingSoFar(std::string_view written, const RunRecorder& recorder,
+                           const game::Game& game);
+
+// NotRecorded is the program's answer when it was started without --record.
+enum class SavedSoFar { Saved, NoRunYet, NotRecorded, Failed };
+// Writes the recording so far into a file of its own, reading back what the recording's file
+// holds. NoRunYet before the run has begun; Failed with `why` set when the recording has lost
+// lines or a file cannot be read or written.
+SavedSoFar saveRecordingSoFar(const RunRecorder& recorder, const game::Game& game, const char* path,
+                              std::string& why);
 
 // The replay's first frame: the run's game seeded and reset as the recording began.
 void startRunReplay(RunReplay& replay, FrameRun& run);

@@ -4,6 +4,7 @@
 #include "app/song_file.h"
 
 #include <cstdint>
+#include <string>
 
 #include "audio/output_level.h"
 #include "game/game.h"
@@ -30,6 +31,11 @@ constexpr unsigned FRAME_TIMER_ID = 1;
 // The whole program from the start-up question to the end of shutdown; returns the exit code.
 // Without options it plays the song inside the program.
 int programMain(const ProgramOptions& options = {});
+
+enum class SavedSoFar;
+// The running program's recording so far, written into a file of its own between two frames
+// while the run goes on (app/recorded_run.h's saveRecordingSoFar): how a page saves a run.
+SavedSoFar saveProgramRecordingSoFar(const char* path, std::string& why);
 
 platform::LResult windowProc(platform::WindowHandle window, unsigned message,
                              platform::WParam wParam, platform::LParam lParam);

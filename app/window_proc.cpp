@@ -1,7 +1,6 @@
 // The game window's procedure: key states from the keyboard and the pads, activity, view size, quit
 // requests and frame ticks.
 #include "app/gamepad.h"
-#include "app/net_game.h"
 #include "app/shell.h"
 #include "app/window.h"
 #include "platform/keys.h"
@@ -97,8 +96,6 @@ LResult windowProc(WindowHandle window, unsigned message, WParam wParam, LParam 
         } else {
             stepUnseen(programRun);
         }
-        // News of a network game is told once the frame is done; frames go on behind the box.
-        if (programRun.net != nullptr) tellNetNews(*programRun.net);
         return 0;
     default:
         return defWindowProc(window, message, wParam, lParam);

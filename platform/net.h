@@ -27,7 +27,7 @@ bool resolveAddress(const char* host, std::uint16_t port, NetAddress& address, s
 UdpSocket openUdpSocket(std::uint16_t port, std::string& why);
 // Or a socket for talking to one address from any free port of the same family.
 UdpSocket openUdpSocketFor(const NetAddress& peer, std::string& why);
-// The port the socket is bound to.
+// The port the socket is bound to; 0 for a channel that is no port of this machine (a page's).
 std::uint16_t socketPort(UdpSocket socket);
 // Sends one datagram; false when the system refused it (a full buffer, an unreachable network):
 // the caller's protocol survives lost datagrams.

@@ -28,7 +28,9 @@ for extra in "$@"; do
     windows) packages+=(g++-mingw-w64-x86-64 wine wine64 pulseaudio pulseaudio-utils) ;;
     web|web-tests)
       packages+=(emscripten nodejs)
-      if [[ "$extra" == web-tests ]]; then packages+=(chromium); fi
+      # Two browsers playing each other are tested in a network of their own that reaches no
+      # other machine (unshare and nsenter from util-linux, ip from iproute2).
+      if [[ "$extra" == web-tests ]]; then packages+=(chromium util-linux iproute2); fi
       # Debian's npm only where no Node.js of another origin brought its own.
       command -v npm >/dev/null || packages+=(npm)
       ;;

@@ -203,6 +203,12 @@ void postQuitMessage(int exitCode) {
 
 bool getMessage(Message& message) {
     fake.calls.emplace_back("getMessage");
+    while (!fake.queue.empty() && fake.queue.front().message == FAKE_MSG_ACTION) {
+        fake.queue.pop_front();
+        const std::function<void()> action = fake.actions.front();
+        fake.actions.pop_front();
+        action();
+    }
     if (fake.queue.empty()) {
         message = Message{};
         message.wParam = static_cast<WParam>(fake.quitCode < 0 ? 0 : fake.quitCode);

@@ -7,6 +7,7 @@
 #include "render/look.h"
 
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,7 +25,10 @@ struct FakePlatform {
     std::vector<ShownBox> boxes;    // every message box shown
     std::deque<platform::MessageAnswer> answers; // answers to Yes/No boxes, in order
     std::deque<platform::Message> queue;         // messages getMessage hands out before the quit
-    int quitCode = -1;                           // code of the last postQuitMessage, -1 if none
+    // Run in order by getMessage in place of the queue's FAKE_MSG_ACTION messages: what happens
+    // outside the window between two messages (a page around the game calling in).
+    std::deque<std::function<void()>> actions;
+    int quitCode = -1; // code of the last postQuitMessage, -1 if none
     int quitCount = 0;
     int defWindowProcCount = 0;
     int swapCount = 0;
@@ -63,6 +67,9 @@ struct FakePlatform {
 // caught.
 constexpr long FAKE_FRAME_LEFT = 8, FAKE_FRAME_TOP = 31, FAKE_FRAME_RIGHT = 8,
                FAKE_FRAME_BOTTOM = 8;
+
+// A queued message that is never delivered: getMessage runs the next of fake.actions instead.
+constexpr unsigned FAKE_MSG_ACTION = 0x7FFF0000;
 
 extern FakePlatform fake;
 // Clears the fake and the shell's static state between tests.

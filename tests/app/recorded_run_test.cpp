@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace app;
@@ -36,9 +37,14 @@ class RecordedRunTest : public ::testing::Test {
     void key(unsigned char code, bool down) {
         fake.queue.push_back({nullptr, down ? MSG_KEYDOWN : MSG_KEYUP, code, 0});
     }
+    // Done between two frame ticks, as the page around the game calls in.
+    void between(std::function<void()> action) {
+        fake.actions.push_back(std::move(action));
+        fake.queue.push_back({nullptr, FAKE_MSG_ACTION, 0, 0});
+    }
     // A two-player game started with F2, player 1 moving right and firing, player 2 moving left:
-    // 130 frames in all.
-    void playAGame() {
+    // 130 frames in all; `at75` is done after frame 75.
+    void playAGame(std::function<void()> at75 = [] {}) {
         key(VKEY_F2, true);
         ticks(2);
         key(VKEY_F2, false);
@@ -48,23 +54,26 @@ class RecordedRunTest : public ::testing::Test {
         ticks(70);
         key(VKEY_SPACE, false);
         key(VKEY_RIGHT, false);
-        ticks(58);
+        ticks(3);
+        between(std::move(at75));
+        ticks(55);
     }
     // Plays that game in the program with --record; returns the program's exit code.
-    int recordAGame() {
-        playAGame();
+    int recordAGame(std::function<void()> at75 = [] {}) {
+        playAGame(std::move(at75));
         ProgramOptions recording;
         recording.recordPath = recordPath.c_str();
         return programMain(recording);
     }
     // Replays the recording over this many frame ticks, the player holding Left or not; returns
     // what the program said on stderr.
-    std::string replayFor(int frameTicks, bool playerHoldsLeft = false) {
+    std::string replayFor(int frameTicks, bool playerHoldsLeft = false, std::string path = {}) {
         restart();
         if (playerHoldsLeft) key(VKEY_LEFT, true);
         ticks(frameTicks);
+        if (path.empty()) path = recordPath;
         ProgramOptions replaying;
-        replaying.replayPath = recordPath.c_str();
+        replaying.replayPath = path.c_str();
         testing::internal::CaptureStderr();
         const int code = programMain(replaying);
         const std::string said = testing::internal::GetCapturedStderr();
@@ -117,6 +126,63 @@ TEST_F(RecordedRunTest, AnEventMovedByAFrameIsCaughtAtTheNextCheck) {
 
     const std::string said = replayFor(130);
     EXPECT_NE(said.find(recordPath + ": out of step at frame 120"), std::string::npos) << said;
+}
+
+TEST_F(RecordedRunTest, TheRunSoFarSavesAsARecordingThatEndsAtTheFrameReached) {
+    // Saved 75 frames in, with key events since the check of frame 60 still pending, while the
+    // run goes on being recorded to its end.
+    const std::string savedPath = recordPath + ".so-far";
+    game::Game atSave;
+    SavedSoFar saved = SavedSoFar::Failed;
+    std::string why;
+    ASSERT_EQ(recordAGame([&] {
+                  atSave = programRun.game;
+                  saved = saveProgramRecordingSoFar(savedPath.c_str(), why);
+              }),
+              0);
+    ASSERT_EQ(saved, SavedSoFar::Saved) << why;
+
+    const std::string live = test_files::readFile(recordPath);
+    const std::string soFar = test_files::readFile(savedPath);
+    game::Recording parsed;
+    std::size_t line = 0;
+    std::string error;
+    ASSERT_TRUE(game::parseRecording(soFar, parsed, line, error)) << line << ": " << error;
+    EXPECT_TRUE(parsed.ended);
+    EXPECT_EQ(parsed.lastFrame, 75u);
+    // The run's own recording is what it would have been: the copy is its first 75 frames.
+    const std::size_t endLine = soFar.rfind("end 75 ");
+    ASSERT_NE(endLine, std::string::npos) << soFar;
+    EXPECT_EQ(live.substr(0, endLine), soFar.substr(0, endLine));
+    EXPECT_NE(soFar.find("73 0x27 0\n"), std::string::npos) << "the pending events are lost";
+    ASSERT_TRUE(game::parseRecording(live, parsed, line, error)) << line << ": " << error;
+    EXPECT_EQ(parsed.lastFrame, 130u);
+
+    // Its end line is the game as it stood: a replay of it checks that, then hands over.
+    const std::string said = replayFor(75, false, savedPath);
+    EXPECT_EQ(said.find("out of step"), std::string::npos) << said;
+    EXPECT_TRUE(programRun.game == atSave);
+    EXPECT_NE(replayFor(76, false, savedPath).find("the recording ends at frame 75"),
+              std::string::npos);
+}
+
+TEST_F(RecordedRunTest, TheRunSoFarIsSavedOnlyFromARecordedRunThatHasBegun) {
+    std::string why;
+    const std::string savedPath = recordPath + ".so-far";
+    EXPECT_EQ(saveRecordingSoFar(RunRecorder{}, game::Game{}, savedPath.c_str(), why),
+              SavedSoFar::NoRunYet);
+
+    SavedSoFar saved = SavedSoFar::Saved;
+    playAGame([&] { saved = saveProgramRecordingSoFar(savedPath.c_str(), why); });
+    EXPECT_EQ(programMain(), 0);
+    EXPECT_EQ(saved, SavedSoFar::NotRecorded);
+
+    restart();
+    const std::string nowhere = recordPath + ".missing/so-far.zqr";
+    ASSERT_EQ(recordAGame([&] { saved = saveProgramRecordingSoFar(nowhere.c_str(), why); }), 0);
+    EXPECT_EQ(saved, SavedSoFar::Failed);
+    EXPECT_EQ(why.find("cannot write " + nowhere + ": "), 0u) << why;
+    EXPECT_EQ(test_files::readFile(savedPath), "") << "saved without a recorded run";
 }
 
 TEST_F(RecordedRunTest, ARecordingNeverWritesOverWhatTheRunReads) {

@@ -4,9 +4,14 @@
 // canvas; and read what the page exports for them.
 //
 //   {"op": "open", "url": "...", "flags": [...], "script": "...", "touch": [390, 844]}
-//       script runs before the page's; touch makes the window a phone's screen of that size
+//       script runs before the page's; touch makes the window a phone's screen of that size;
+//       "window": [640, 700] gives a desktop window (no touch) of that size
 //   {"op": "keydown" | "keyup" | "press", "key": "F1"}
 //   {"op": "tap", "selector": "..."}          a finger taps the element's middle
+//   {"op": "click", "selector": "..."}        the mouse clicks the element's middle
+//   {"op": "choose", "selector": "...", "path": "..."}  clicks the element and picks the file
+//                                             in the file chooser that the click opens
+//   {"op": "downloads", "path": "..."}        what the page downloads goes into that folder
 //   {"op": "touchstart", "selector": "...", "finger": 1}  a finger comes down on it and stays
 //   {"op": "touchend", "finger": 1}           that finger lifts; the others stay
 //   {"op": "screenshot", "path": "shot.png"}  the canvas's 800 by 600 pixels, scaled to that
@@ -14,6 +19,9 @@
 //   {"op": "eval", "expression": "..."}       its value, as JSON
 //   {"op": "log"}                              the page's console lines and errors so far
 //   {"op": "close"}
+//   {"op": "another", "url": "..."}           a second page in a window and profile of its own;
+//                                              answers its number for "page" in later commands
+// Each command but open takes "page": the page's number (0, the first, when none is given).
 // Each answer is {"ok": true, "value": ...} or {"ok": false, "error": "..."}.
 import puppeteer from "puppeteer-core";
 import readline from "node:readline";
@@ -29,9 +37,11 @@ const FLAGS = [
 ];
 
 let browser = null;
+// The open pages by number, each with its CDP session and its console lines not yet read.
+const pages = [];
 let page = null;
 let session = null;
-const log = [];
+let log = [];
 // The fingers on the screen by number, each a touch point; every touch event lists them all.
 const fingers = new Map();
 
@@ -41,19 +51,36 @@ async function open(command) {
     headless: true,
     args: FLAGS.concat(command.flags || []),
   });
-  page = await browser.newPage();
+  await openPage(await browser.newPage(), command);
+  return null;
+}
+
+async function openPage(newPage, command) {
+  page = newPage;
+  const entry = { page: newPage, session: null, log: [] };
+  pages.push(entry);
+  log = entry.log;
   if (command.touch) {
     const [width, height] = command.touch;
     await page.setViewport({ width, height, hasTouch: true, isMobile: true });
   } else {
-    await page.setViewport({ width: 1000, height: 800 });
+    const [width, height] = command.window || [1000, 800];
+    await page.setViewport({ width, height });
   }
-  session = await page.createCDPSession();
-  page.on("console", (message) => log.push(`console.${message.type()}: ${message.text()}`));
-  page.on("pageerror", (error) => log.push(`pageerror: ${error.message}`));
+  session = entry.session = await page.createCDPSession();
+  const lines = entry.log;
+  page.on("console", (message) => lines.push(`console.${message.type()}: ${message.text()}`));
+  page.on("pageerror", (error) => lines.push(`pageerror: ${error.message}`));
   if (command.script) await page.evaluateOnNewDocument(command.script);
   await page.goto(command.url, { waitUntil: "load" });
-  return null;
+  return pages.length - 1;
+}
+
+// A separate browser context is a window of its own that shares nothing with the first page, as
+// another player's browser would.
+async function another(command) {
+  const context = await browser.createBrowserContext();
+  return openPage(await context.newPage(), command);
 }
 
 async function screenshot(command) {
@@ -106,13 +133,41 @@ async function tap(command) {
   return null;
 }
 
+// The file chooser is asked for before the click that opens it, so it cannot be missed.
+async function choose(command) {
+  const [chooser] = await Promise.all([
+    page.waitForFileChooser({ timeout: 10000 }),
+    page.click(command.selector),
+  ]);
+  await chooser.accept([command.path]);
+  return null;
+}
+
+async function downloads(command) {
+  const browserSession = await browser.target().createCDPSession();
+  // Each page's own profile: a page of "another" has a browser context of its own.
+  await browserSession.send("Browser.setDownloadBehavior", {
+    behavior: "allow", downloadPath: command.path, browserContextId: page.browserContext().id,
+  });
+  return null;
+}
+
 async function run(command) {
+  if (command.op !== "open" && command.op !== "another") {
+    const entry = pages[command.page || 0];
+    if (entry === undefined) throw new Error(`no page ${command.page}`);
+    ({ page, session, log } = entry);
+  }
   switch (command.op) {
     case "open": return open(command);
+    case "another": return another(command);
     case "keydown": await page.keyboard.down(command.key); return null;
     case "keyup": await page.keyboard.up(command.key); return null;
     case "press": await page.keyboard.press(command.key); return null;
     case "tap": return tap(command);
+    case "click": await page.click(command.selector); return null;
+    case "choose": return choose(command);
+    case "downloads": return downloads(command);
     case "touchstart": return touchStart(command);
     case "touchend": return touchEnd(command);
     case "screenshot": return screenshot(command);

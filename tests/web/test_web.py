@@ -2,27 +2,32 @@
 one-player game with a shot, Esc back to the title screens and F12 to the end; the music as the
 sound worklet took it from the ring, against the offline render; a plain server, where the
 page's service worker isolates it; a phone upright and on its side, played with its touch
-buttons; and the page's answers when WebGL, service workers or sound
-are missing."""
+buttons; recordings saved from the page and opened in it; and the page's answers when WebGL,
+service workers or sound are missing."""
 
+import json
 import os
+import re
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import zipfile
 
-from web_harness import ARTIFACTS, WEB_BUILD, Browser, Server, dialog, fnv1a, notes
+from web_harness import ARTIFACTS, WEB_BUILD, WEB_ZIP, Browser, Server, dialog, fnv1a, notes
 
-from harness import (RECORDING, RECORDING_FRAMES, offline_render, playfield_problems, score_shown,
-                     title_shown)
+from harness import (RECORDING, RECORDING_FRAMES, offline_render, playfield_problems, same_run,
+                     score_shown, title_shown)
 from test_audio import first_sound
-from test_game import is_player_one_ship, is_shot_core
+from test_game import is_player_one_ship, is_player_two_ship, is_shot_core
 
 STEREO_BYTES_PER_SECOND = 88200
 SONG_SECONDS = 5
 FRAMES = "Module.zq.frameTimes.length"
+SIM = os.environ.get("ZQ_SIM", "zq-sim")
 
 
 class PageTest(unittest.TestCase):
@@ -81,6 +86,35 @@ class PageTest(unittest.TestCase):
         self.assertEqual(stats["taken"], stats["leadingSilence"] + stats["soundBytes"])
         self.assertEqual([line for line in notes(browser) if "sound" in line], [])
 
+    def folder(self):
+        folder = tempfile.mkdtemp(prefix="zq-web-recordings-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def save(self):
+        """Clicks Save recording; the downloaded file's path and the frame the page says it
+        ends at. Each save downloads into a folder of its own, since two in a minute have the
+        same name."""
+        browser = self.browser
+        folder = self.folder()
+        browser.command("downloads", path=folder)
+        earlier = notes(browser)
+        browser.command("click", selector="button[aria-label='Save recording']")
+        said = browser.wait_for("[...document.querySelectorAll('#notes p')]"
+                                ".map(p => p.textContent)"
+                                ".find(line => line.startsWith('Saved the run to frame') && "
+                                f"!{json.dumps(earlier)}.includes(line))",
+                                what="the page's word on the save")
+        match = re.fullmatch(r"Saved the run to frame (\d+) as "
+                             r"(zomberquatix-\d{4}-\d\d-\d\d-\d{4}\.zqr)\.", said)
+        self.assertIsNotNone(match, said)
+        path = os.path.join(folder, match.group(2))
+        deadline = time.monotonic() + 10
+        while os.listdir(folder) != [match.group(2)]:
+            self.assertLess(time.monotonic(), deadline, f"no download: {os.listdir(folder)}")
+            time.sleep(0.1)
+        return path, int(match.group(1))
+
 
 class PlayTest(PageTest):
     def test_a_one_player_game_from_the_question_to_the_end(self):
@@ -115,7 +149,8 @@ class PlayTest(PageTest):
         browser.command("keyup", key="x")
         self.assertTrue(found, "no shot seen above the ship")
         time.sleep(2.0)
-        self.report_frame_pacing(browser.eval(f"Module.zq.frameTimes.slice({played_from})"))
+        self.report_frame_pacing(browser.eval(f"Module.zq.frameTimes.slice({played_from})"),
+                                 "while screenshots were taken")
 
         browser.hold("Escape")
         time.sleep(0.5)
@@ -275,18 +310,35 @@ class PlayTest(PageTest):
             self.assertEqual(browser.eval("document.getElementById('canvas').classList"
                                           ".contains('no-cursor')"), full)
 
-    def report_frame_pacing(self, times):
+    def report_frame_pacing(self, times, when, extra=""):
         """The intervals between frames shown while a game runs: a reported figure, not a
-        pass mark."""
+        pass mark (the frame timer's period is 15 ms)."""
         intervals = sorted(b - a for a, b in zip(times, times[1:]))
         self.assertGreater(len(intervals), 20, "hardly any frames while playing")
         median = statistics.median(intervals)
         p99 = intervals[min(len(intervals) - 1, int(len(intervals) * 0.99))]
-        line = (f"frame pacing over {len(intervals)} intervals: median {median:.2f} ms, "
-                f"99th percentile {p99:.2f} ms\n")
+        line = (f"frame pacing {when}, over {len(intervals)} intervals: median {median:.2f} ms, "
+                f"99th percentile {p99:.2f} ms, longest {intervals[-1]:.2f} ms{extra}\n")
         sys.stderr.write(line)
-        with open(os.path.join(ARTIFACTS, "web-frame-pacing.txt"), "w") as report:
+        with open(os.path.join(ARTIFACTS, "web-frame-pacing.txt"), "a") as report:
             report.write(line)
+
+    def test_frame_pacing_and_sound_in_a_quiet_game_are_reported(self):
+        # Twenty seconds of a one-player game with the music on, nothing else asked of the page.
+        browser = self.open()
+        self.answer_the_question()
+        browser.wait_for("Module.zq.sound.stats() !== null", what="the sound ring")
+        browser.hold("Shift")
+        browser.hold("F1")
+        self.wait_for_frames(30)
+        start = browser.eval(FRAMES)
+        before = browser.eval("Module.zq.sound.stats()")
+        time.sleep(20)
+        after = browser.eval("Module.zq.sound.stats()")
+        self.report_frame_pacing(browser.eval(f"Module.zq.frameTimes.slice({start})"),
+                                 "in a quiet game",
+                                 f"; sound underruns {after['underruns'] - before['underruns']}")
+        self.assertEqual(after["state"], "running")
 
 
 class SoundTest(PageTest):
@@ -341,9 +393,27 @@ LOADS = "Number(sessionStorage.getItem('loads'))"
 
 
 class StaticHostTest(PageTest):
-    def test_a_plain_server_isolates_the_page_through_its_service_worker(self):
+    def test_the_download_runs_from_a_plain_server_isolated_by_its_service_worker(self):
+        # The zip holds one folder: the site as built, and how to host it.
+        folder = tempfile.mkdtemp(prefix="zq-web-zip-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        with zipfile.ZipFile(WEB_ZIP) as download:
+            names = download.namelist()
+            download.extractall(folder)
+        (top,) = {name.split("/")[0] for name in names}
+        self.assertRegex(top, r"^zomberquatix-\d+\.\d+\.\d+$")
+        site = os.path.join(folder, top)
+        self.assertEqual(sorted(os.listdir(site)), sorted(os.listdir(WEB_BUILD) + ["HOSTING.txt"]))
+        for name in os.listdir(WEB_BUILD):
+            with open(os.path.join(WEB_BUILD, name), "rb") as built, \
+                    open(os.path.join(site, name), "rb") as unpacked:
+                self.assertEqual(built.read(), unpacked.read(), name)
+
         reference = offline_render(3 * SONG_SECONDS * 50)
-        browser = self.open(isolated=False, script=COUNT_LOADS)
+        server = Server(isolated=False, folder=site)
+        self.addCleanup(server.stop)
+        self.browser = browser = Browser(server.url, script=COUNT_LOADS)
+        self.addCleanup(browser.close)
         browser.wait_for("self.crossOriginIsolated", what="the page isolated after its reload")
         self.assertEqual(browser.eval(LOADS), 2, "not one reload")
         self.assertTrue(browser.eval("navigator.serviceWorker.controller !== null"))
@@ -554,6 +624,24 @@ class TouchTest(PageTest):
         self.assertTrue(self.browser.eval("getComputedStyle(document.getElementById('controls'))"
                                           ".display !== 'none'"), "no keyboard line")
 
+    def test_a_desktop_window_narrower_than_the_canvas_scales_it_and_shows_no_touch_buttons(self):
+        server = Server()
+        self.addCleanup(server.stop)
+        self.browser = browser = Browser(server.url, window=(640, 700))
+        self.addCleanup(browser.close)
+        self.answer_the_question()
+        self.wait_for_frames()
+        layout = self.layout()
+        left, top, right, bottom = layout["canvas"]
+        self.assertAlmostEqual(right - left, 640, delta=0.5)
+        self.assertAlmostEqual(bottom - top, 480, delta=0.5)
+        self.assertEqual(layout["controls"], {label: None for label in TOUCH_CONTROLS})
+        # Still drawn at 800 by 600 and only shown smaller.
+        self.assertEqual(browser.eval("[canvas.width, canvas.height]"), [800, 600])
+        attract = browser.view("narrow-desktop")
+        self.assertTrue(title_shown(attract), "no title in attract mode")
+        self.assertEqual(playfield_problems(attract), [])
+
 
 class ReplayTest(PageTest):
     def test_a_recording_made_on_linux_replays_in_step(self):
@@ -588,6 +676,300 @@ class ReplayTest(PageTest):
         browser.press("F12")
         browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
         self.assertEqual(browser.eval("Module.zq.exitCode"), 0)
+
+
+class FriendTest(PageTest):
+    """Two browsers, each in a window and profile of its own, play one game from a link, in a
+    network of their own (see private_network.py)."""
+
+    def wait_for_line(self, page, text, said, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while not any(text in line for line in said):
+            self.assertLess(time.monotonic(), deadline, f"no '{text}' in: {said}")
+            said += page.log()
+            time.sleep(0.1)
+
+    def test_two_browsers_play_one_game_from_a_link(self):
+        server = Server(private_network=True)
+        self.addCleanup(server.stop)
+        host = self.browser = Browser(server.url + "?friend", server=server)
+        self.addCleanup(host.close)
+        self.answer_the_question()
+        link = host.wait_for("!document.getElementById('invite').hidden && "
+                             "document.getElementById('invite-link').value",
+                             what="the link for the friend")
+        self.assertRegex(link, r"^http://127\.0\.0\.1:\d+/\?join=[\w-]{22}$")
+
+        guest = self.browser = host.another(link)
+        self.answer_the_question()
+        host_said, guest_said = [], []
+        self.wait_for_line(host, "connected to the other browser: you are player 1", host_said)
+        self.wait_for_line(guest, "connected to the other browser: you are player 2", guest_said)
+        self.assertTrue(host.eval("document.getElementById('invite').hidden"))
+
+        # The friend starts a two-player game; each moves and fires with player 1's keys.
+        guest.hold("F2")
+        time.sleep(0.5)
+        host.hold("ArrowRight", seconds=1.0)
+        guest.hold("ArrowLeft", seconds=1.0)
+        for _ in range(3):
+            host.hold("x")
+            guest.hold("x")
+            time.sleep(0.3)
+        time.sleep(1.0)
+        # Each page shows both ships where the other page shows them: its own moved by its keys,
+        # the other's by the keys that came over the channel.
+        views = [page.view(name) for page, name in ((host, "friend-host"), (guest, "friend-guest"))]
+        for view in views:
+            # They start at x 0.45 and 7.23.
+            self.assertGreater(self.ship_x(view), 0.8, "player 1's ship did not move right")
+            self.assertLess(self.player_two_x(view), 6.8, "player 2's ship did not move left")
+        # To a column of the probe: the ships' spin, drawn per page, shifts where most shows.
+        self.assertAlmostEqual(self.ship_x(views[0]), self.ship_x(views[1]), delta=0.15)
+        self.assertAlmostEqual(self.player_two_x(views[0]), self.player_two_x(views[1]),
+                               delta=0.15)
+
+        # Each player saves the run so far from the page: the two are the same run, as far as
+        # the shorter goes, and replay in step.
+        self.browser = host
+        host_recording, _ = self.save()
+        self.browser = guest
+        guest_recording, _ = self.save()
+        lines = "\n".join(same_run(self, host_recording, guest_recording))
+        self.assertRegex(lines, r"\n\d+ 0x71 1\n")  # F2
+        self.assertRegex(lines, r"\n\d+ 0x27 1\n")  # the host's Right, as player 1's
+        self.assertRegex(lines, r"\n\d+ 0x61 1\n")  # the friend's Left, as player 2's keypad 1
+
+        guest.press("F12")
+        guest.wait_for("Module.zq.exitCode !== null", what="the friend's program's end")
+        self.assertEqual(guest.eval("Module.zq.exitCode"), 0)
+        self.browser = host
+        self.wait_for_line(host, "The other player has left the game.", host_said, timeout=10)
+        host.wait_for("document.getElementById('dialog').hidden === false", what="the box")
+        self.assertEqual(dialog(host), ["NETWORK", "The other player has left the game."])
+        host.press("Enter")
+        host.wait_for("document.getElementById('dialog').hidden", what="the box to close")
+        time.sleep(0.3)
+        host.press("F12")
+        host.wait_for("Module.zq.exitCode !== null", what="the host's program's end")
+        self.assertNotIn("out of step", "\n".join(host_said + guest_said + host.log()))
+
+    def test_a_friend_link_that_cannot_be_played_is_said_and_the_game_starts_alone(self):
+        cases = (
+            # A link whose game is over (or never was).
+            (True, "?join=" + "A" * 22, "That game is over or its link is old"),
+            # A plain static host serves no signalling.
+            (False, "?friend", "This site cannot bring two browsers together"),
+        )
+        for isolated, query, said in cases:
+            with self.subTest(query=query, isolated=isolated):
+                server = Server(isolated=isolated, private_network=True)
+                self.browser = browser = Browser(server.url + query, server=server)
+                try:
+                    self.answer_the_question()
+                    browser.wait_for(f"[...document.querySelectorAll('#notes p')].some("
+                                     f"p => p.textContent.startsWith({said!r}))", what=said)
+                    self.wait_for_frames()
+                    self.assertTrue(browser.eval("document.getElementById('invite').hidden"))
+                    self.assertNotIn("waiting for the other player", "\n".join(browser.log()))
+                finally:
+                    browser.close()
+                    server.stop()
+
+    def player_two_x(self, view):
+        """Player 2's ship's world x, to a tenth."""
+        return max(range(3, 78), key=lambda tenth: view.count(
+            tenth / 10 - 0.15, -5.05, tenth / 10 + 0.15, -5.4, 0.0, is_player_two_ship)[0]) / 10
+
+
+def said_on_page(line):
+    """An expression true once the page has said this line below the canvas."""
+    return ("[...document.querySelectorAll('#notes p')]"
+            f".some(p => p.textContent === {json.dumps(line)})")
+
+
+class PageRecordingTest(PageTest):
+    def setUp(self):
+        self.unread = []
+
+    def replay_in_zq_sim(self, path, frame):
+        """The recording's frames as zq-sim replays them, every check in step, to its end line
+        at this frame."""
+        replay = subprocess.run([SIM, "--replay", path], capture_output=True, text=True)
+        self.assertEqual(replay.returncode, 0, replay.stderr)
+        with open(path) as recording:
+            self.assertRegex(recording.read().splitlines()[-1], rf"^end {frame} [0-9a-f]{{16}}$")
+        states = [json.loads(line) for line in replay.stdout.splitlines()]
+        self.assertEqual(states[-1]["frame"], frame)
+        return states
+
+    def wait_for_the_log(self, pattern, timeout=60):
+        """The page's console lines up to the first that matches, and that match; the lines
+        after it are left for the next wait."""
+        said = []
+        deadline = time.monotonic() + timeout
+        while True:
+            self.unread += self.browser.log()
+            while self.unread:
+                said.append(self.unread.pop(0))
+                match = re.search(pattern, said[-1])
+                if match:
+                    return said, match
+            self.assertLess(time.monotonic(), deadline, f"never said {pattern!r}: {said}")
+            time.sleep(0.2)
+
+    def test_the_run_so_far_saved_from_the_page_replays_in_step_in_zq_sim(self):
+        folder = self.folder()
+        browser = self.open()
+        browser.command("downloads", path=folder)
+        browser.wait_for("document.getElementById('dialog').hidden === false",
+                         what="the start-up question")
+        browser.command("click", selector="button[aria-label='Save recording']")
+        browser.wait_for(said_on_page("No run has begun yet (it begins once the question is "
+                                      "answered), so there is no recording to save."),
+                         what="the page's word that there is nothing to save")
+        time.sleep(0.3)
+        self.assertEqual(os.listdir(folder), [])
+
+        self.answer_the_question()
+        self.wait_for_frames()
+        browser.hold("F1")
+        browser.hold("ArrowRight", 1.0)
+        browser.hold("x")
+        time.sleep(0.5)
+        first, first_frame = self.save()
+        states = self.replay_in_zq_sim(first, first_frame)
+        self.assertEqual((states[-1]["running"], states[-1]["onePlayer"]), (1, 1))
+        self.assertGreater(states[-1]["ships"][0][0], 100, "Right moved no ship in the recording")
+        self.assertTrue(any(state["ships"][0][7] > 0 for state in states), "no shot recorded")
+
+        # The run goes on recorded as before: a later save is the same run, further on.
+        browser.hold("ArrowLeft", 0.5)
+        self.wait_for_frames(70)
+        second, second_frame = self.save()
+        self.assertGreater(second_frame, first_frame + 60)
+        self.replay_in_zq_sim(second, second_frame)
+        # Once the program has ended, the whole run as it recorded it to its end.
+        browser.press("F12")
+        browser.wait_for("Module.zq.exitCode !== null", what="the program's end")
+        whole, last_frame = self.save()
+        self.assertGreater(last_frame, second_frame)
+        self.replay_in_zq_sim(whole, last_frame)
+        runs = []
+        for path in (first, second, whole):
+            with open(path) as recording:
+                runs.append(recording.read().splitlines())
+        for earlier, later in zip(runs, runs[1:]):
+            self.assertEqual(later[:len(earlier) - 1], earlier[:-1])
+        self.assertEqual([line for line in browser.log() if line.startswith("pageerror")], [])
+
+    def test_a_recording_opened_in_the_page_replays_after_the_reload(self):
+        browser = self.open(script=COUNT_LOADS)
+        self.answer_the_question()
+        self.wait_for_frames()
+        browser.command("choose", selector="button[aria-label='Open recording']", path=RECORDING)
+        browser.wait_for(f"{LOADS} === 2 && " + said_on_page("Replaying two-players.zqr."),
+                         what="the page again, replaying")
+        self.answer_the_question()
+        self.wait_for_frames()
+        # Three separate presses: the game sees a key's release before the next press.
+        for _ in range(3):
+            browser.hold("f")
+            time.sleep(0.15)
+        said, _ = self.wait_for_the_log("the game goes on live", timeout=120)
+        text = "\n".join(said)
+        self.assertIn("replaying /replay.zqr", text)
+        self.assertIn("at 8x", text)
+        self.assertIn(f"the recording ends at frame {RECORDING_FRAMES}", text)
+        self.assertNotIn("out of step", text)
+        self.assertFalse(browser.eval("document.documentElement.classList.contains('replaying')"))
+        # Taken once: the next load is a live game again.
+        browser.eval("location.reload(), true")
+        browser.wait_for(f"{LOADS} === 3 && document.getElementById('dialog').hidden === false",
+                         what="the page again")
+        self.assertNotIn("--replay", browser.eval("Module.arguments"))
+
+    def test_a_file_that_is_no_recording_is_told_on_the_page(self):
+        folder = self.folder()
+        cases = [
+            # Not even a recording's first line: refused at once, and the game plays on.
+            ("notes.txt", "dear diary\n", False,
+             'notes.txt is not a Zomberquatix recording (its first line is not '
+             '"zomberquatix-recording ..."); it was not opened.'),
+            # A recording's first line, then a line the program refuses: it stops and says why.
+            ("broken.zqr", "zomberquatix-recording 1 rules 1 seed 5\n12 0x70 2\n", True,
+             "The game stopped: broken.zqr:2: state '2' is neither 1 nor 0"),
+        ]
+        for name, text, reloads, told in cases:
+            with self.subTest(name):
+                path = os.path.join(folder, name)
+                with open(path, "w") as file:
+                    file.write(text)
+                browser = self.open(script=COUNT_LOADS)
+                self.answer_the_question()
+                self.wait_for_frames()
+                browser.command("choose", selector="button[aria-label='Open recording']",
+                                path=path)
+                browser.wait_for(said_on_page(told), what=told)
+                if reloads:
+                    self.assertEqual(browser.eval(LOADS), 2)
+                    self.assertIn("The game has ended. Reload the page to play again.",
+                                  notes(browser))
+                    browser.eval("location.reload(), true")
+                    browser.wait_for(f"{LOADS} === 3", what="the page again")
+                    self.answer_the_question()
+                else:
+                    self.assertEqual(browser.eval(LOADS), 1)
+                self.wait_for_frames()
+                self.assertNotIn("--replay", browser.eval("Module.arguments"))
+                browser.close()
+
+    def test_a_touch_screen_has_pause_step_and_faster_only_while_a_recording_replays(self):
+        server = Server()
+        self.addCleanup(server.stop)
+        self.browser = browser = Browser(server.url, touch=(390, 844))
+        self.addCleanup(browser.close)
+        buttons = ("Pause", "Step", "Faster")
+
+        def boxes():
+            return browser.eval("""(() => {
+                const box = (element) => {
+                    const r = element.getBoundingClientRect();
+                    return r.width === 0 ? null : [r.left, r.top, r.right, r.bottom];
+                };
+                return [box(document.getElementById("canvas"))].concat(%s.map((label) =>
+                    box(document.querySelector(`button[aria-label="${label}"]`))));
+            })()""" % list(buttons))
+
+        browser.wait_for("document.getElementById('dialog').hidden === false",
+                         what="the start-up question")
+        self.assertEqual(boxes()[1:], [None] * 3, "replay buttons in a live game")
+        browser.command("choose", selector="button[aria-label='Open recording']", path=RECORDING)
+        browser.wait_for(said_on_page("Replaying two-players.zqr."), what="the replay's page")
+        browser.wait_for("document.getElementById('dialog').hidden === false",
+                         what="the start-up question")
+        browser.tap("#dialog-buttons button:last-child")  # No
+        self.wait_for_frames()
+        canvas, *shown = boxes()
+        for label, box in zip(buttons, shown):
+            self.assertIsNotNone(box, f"no {label} button")
+            self.assertGreaterEqual(min(box[2] - box[0], box[3] - box[1]), 44, f"{label} is small")
+            overlap = (min(box[2], canvas[2]) > max(box[0], canvas[0]) and
+                       min(box[3], canvas[3]) > max(box[1], canvas[1]))
+            self.assertFalse(overlap, f"{label} covers the canvas")
+
+        browser.log()
+        browser.tap("button[aria-label='Pause']")
+        _, paused = self.wait_for_the_log(r"frame (\d+) of \d+, paused", timeout=10)
+        time.sleep(0.5)
+        browser.tap("button[aria-label='Step']")
+        _, stepped = self.wait_for_the_log(r"frame (\d+) of \d+, paused", timeout=10)
+        browser.tap("button[aria-label='Faster']")
+        browser.tap("button[aria-label='Pause']")
+        _, going_on = self.wait_for_the_log(r"frame (\d+) of \d+, at 2x", timeout=10)
+        # Paused, the replay stood still but for the one frame stepped.
+        self.assertEqual(int(stepped.group(1)), int(paused.group(1)) + 1)
+        self.assertEqual(int(going_on.group(1)), int(stepped.group(1)))
 
 
 if __name__ == "__main__":

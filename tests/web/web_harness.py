@@ -17,15 +17,33 @@ from harness import Image, View  # noqa: E402  the desktop probes, shared
 
 WEB_BUILD = os.environ.get("ZQ_WEB_BUILD", os.path.join(ROOT, "build", "web"))
 ARTIFACTS = os.environ.get("ZQ_ARTIFACTS", tempfile.gettempdir())
+# The download for static hosts that scripts/build-web.sh writes beside the build.
+WEB_ZIP = os.environ.get("ZQ_WEB_ZIP", os.path.join(os.path.dirname(WEB_BUILD),
+                                                    "zomberquatix-1.0.0-web.zip"))
 
 # The canvas as the desktop tests see the game window: the view's top left corner at (0, 0).
 CANVAS_WINDOW = (0, "canvas", 800, 600, 0, 0)
 
 
-class Server:
-    """scripts/serve-web.py on a free port; isolated=False serves without the headers."""
+def in_private_network(command):
+    """The command in a network of its own that reaches no other machine (private_network.py).
+    Needs the right to make network namespaces and TUN interfaces: root, as the tests' machines
+    run them."""
+    return ["unshare", "--net", "--", sys.executable, os.path.join(HERE, "private_network.py")
+            ] + command
 
-    def __init__(self, isolated=True, folder=WEB_BUILD):
+
+def in_network_of(process, command):
+    """The command in the network namespace the process runs in."""
+    return ["nsenter", f"--net=/proc/{process.pid}/ns/net", "--"] + command
+
+
+class Server:
+    """scripts/serve-web.py on a free port; isolated=False serves without the headers.
+    private_network=True runs it in a network of its own (see in_private_network); browsers that
+    are to reach it are started in that network too."""
+
+    def __init__(self, isolated=True, folder=WEB_BUILD, private_network=False):
         if isolated:
             command = [sys.executable, os.path.join(ROOT, "scripts", "serve-web.py"), "--port", "0",
                        folder]
@@ -38,6 +56,9 @@ class Server:
                        "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)\n"
                        "print(f'http://127.0.0.1:{server.server_address[1]}/', flush=True)\n"
                        "server.serve_forever()\n", folder]
+        if private_network:
+            command = in_private_network(command)
+        self.private_network = private_network
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
         self.url = self.process.stdout.readline().strip()
         if not self.url.startswith("http://127.0.0.1:"):
@@ -57,12 +78,17 @@ class Server:
 class Browser:
     """Chromium with the page open, through browser.mjs."""
 
-    def __init__(self, url, flags=(), script=None, touch=None):
-        """touch=(width, height) opens it on a phone's touch screen of that size."""
-        self.process = subprocess.Popen(["node", os.path.join(HERE, "browser.mjs")], cwd=HERE,
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    def __init__(self, url, flags=(), script=None, touch=None, server=None, window=None):
+        """touch=(width, height) opens it on a phone's touch screen of that size, window=(width,
+        height) in a desktop window of that size; a server in a
+        private network is reached from inside that network."""
+        command = ["node", os.path.join(HERE, "browser.mjs")]
+        if server is not None and server.private_network:
+            command = in_network_of(server.process, command)
+        self.process = subprocess.Popen(command, cwd=HERE, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
         self.command("open", url=url, flags=list(flags), script=script,
-                     touch=list(touch) if touch else None)
+                     touch=list(touch) if touch else None, window=list(window) if window else None)
 
     def command(self, op, **arguments):
         self.process.stdin.write(json.dumps(dict(op=op, **arguments)) + "\n")
@@ -119,6 +145,11 @@ class Browser:
     def log(self):
         return self.command("log")
 
+    def another(self, url, script=None):
+        """A second page in the same Chromium, in a window and profile of its own (as another
+        player's browser), driven as this one is."""
+        return OtherPage(self, self.command("another", url=url, script=script))
+
     def close(self):
         if self.process.poll() is None:
             try:
@@ -131,6 +162,20 @@ class Browser:
                     self.process.kill()
                     self.process.wait()
                 self.process.stdout.close()
+
+
+class OtherPage(Browser):
+    """Another page of a Browser's Chromium; it closes with the browser."""
+
+    def __init__(self, browser, number):
+        self.browser = browser
+        self.number = number
+
+    def command(self, op, **arguments):
+        return self.browser.command(op, page=self.number, **arguments)
+
+    def close(self):
+        pass
 
 
 def dialog(browser):

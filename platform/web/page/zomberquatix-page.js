@@ -321,12 +321,386 @@ var Module = (function () {
     button.addEventListener("contextmenu", (event) => event.preventDefault());
   }
 
+  // A game with a friend in another browser: the two pages meet through the signalling of the
+  // page's own server (scripts/serve-web.py), which passes each page's whole WebRTC description
+  // to the other once, and then play over one data channel, unordered and never resent, as the
+  // desktop builds play over UDP. The program finds the channel as Module.zq.net.
+  const friend = {
+    connection: null,
+    game: null,
+    key: null,
+
+    // The channel as the program's socket: a datagram each way, or nothing.
+    attach(channel) {
+      const incoming = [];
+      channel.binaryType = "arraybuffer";
+      channel.addEventListener("message", (event) => {
+        // What the program has not taken in a second or two is stale: the session resends.
+        if (event.data instanceof ArrayBuffer && incoming.length < 256) {
+          incoming.push(new Uint8Array(event.data));
+        }
+      });
+      channel.addEventListener("open", () => {
+        document.getElementById("invite").hidden = true;
+      });
+      zq.net = {
+        send(bytes) {
+          if (channel.readyState !== "open" || channel.bufferedAmount > 65536) return false;
+          try {
+            channel.send(bytes);
+            return true;
+          } catch (error) {
+            return false;
+          }
+        },
+        receive() {
+          return incoming.length > 0 ? incoming.shift() : null;
+        },
+      };
+    },
+
+    // Another machine's addresses are found through a STUN server, and a TURN server relays
+    // where no direct way exists; a site lists its own in ice-servers.json. Without one, two
+    // browsers on one network still find each other.
+    iceServers() {
+      return fetch("ice-servers.json").then((response) => response.ok ? response.json() : [],
+        () => []).then((servers) => Array.isArray(servers) ? servers : [], () => []);
+    },
+
+    newConnection(servers) {
+      this.connection = new RTCPeerConnection({ iceServers: servers });
+      return this.connection;
+    },
+
+    // The description once every address is in it (or after a few seconds, with those found).
+    wholeDescription() {
+      const connection = this.connection;
+      return new Promise((resolve) => {
+        const done = () => resolve(connection.localDescription.sdp);
+        if (connection.iceGatheringState === "complete") return done();
+        const timer = setTimeout(done, 5000);
+        connection.addEventListener("icegatheringstatechange", () => {
+          if (connection.iceGatheringState !== "complete") return;
+          clearTimeout(timer);
+          done();
+        });
+      });
+    },
+
+    signal(what, message) {
+      return fetch("signal/" + what, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(message),
+      }).then((response) => response.json().catch(() => ({})).then((answer) => {
+        if (!response.ok) {
+          const error = new Error(answer.error || response.status + " " + response.statusText);
+          error.status = response.status;
+          throw error;
+        }
+        return answer;
+      }));
+    },
+
+    // Tells the signalling that this page gives up, so a waiting game is not kept for nobody.
+    leaveOnClose() {
+      window.addEventListener("pagehide", () => {
+        if (this.game === null || !navigator.sendBeacon) return;
+        navigator.sendBeacon("signal/leave", JSON.stringify({ game: this.game, key: this.key }));
+      });
+    },
+
+    forget() {
+      this.game = null;
+    },
+
+    // ?friend: the page hosts a game and shows the link for the friend; the program waits for
+    // the other player as a desktop host does.
+    host() {
+      if (typeof RTCPeerConnection === "undefined") {
+        say("This browser cannot play with a friend (it has no WebRTC); the game starts on its own.");
+        return Promise.resolve();
+      }
+      return this.iceServers().then((servers) => {
+        const connection = this.newConnection(servers);
+        this.attach(connection.createDataChannel("zomberquatix",
+          { ordered: false, maxRetransmits: 0 }));
+        return connection.createOffer().then((offer) => connection.setLocalDescription(offer));
+      }).then(() => this.wholeDescription())
+        .then((offer) => this.signal("new", { offer: offer }))
+        .then((answer) => {
+          this.game = answer.game;
+          this.key = answer.key;
+          this.leaveOnClose();
+          this.showInvite(new URL("?join=" + encodeURIComponent(answer.game), location.href).href);
+          this.waitForAnswer();
+          module.arguments = ["--host"];
+        }, (error) => {
+          zq.net = undefined;
+          say(error.status === 404 || error.status === 405 || error.status === 501
+            ? "This site cannot bring two browsers together (it serves no signalling); the game " +
+              "starts on its own."
+            : "The game for your friend could not be made (" + error.message + "); the game " +
+              "starts on its own.");
+        });
+    },
+
+    showInvite(link) {
+      const field = document.getElementById("invite-link");
+      field.value = link;
+      document.getElementById("invite-copy").addEventListener("click", () => {
+        field.select();
+        if (navigator.clipboard) navigator.clipboard.writeText(link).catch(() => {});
+      });
+      document.getElementById("invite").hidden = false;
+    },
+
+    // The friend's answer, asked for twice a second until it comes or the game is gone.
+    waitForAnswer() {
+      if (this.game === null) return;
+      this.signal("wait", { game: this.game, key: this.key }).then((answer) => {
+        if (answer.answer === undefined) {
+          setTimeout(() => this.waitForAnswer(), 500);
+          return;
+        }
+        this.forget();
+        this.connection.setRemoteDescription({ type: "answer", sdp: answer.answer })
+          .catch((error) => say("Your friend's browser could not be reached (" + error.message +
+            ")."));
+      }, (error) => {
+        this.forget();
+        document.getElementById("invite").hidden = true;
+        say(error.status === 404 ? "Nobody came through the link in time; reload the page " +
+          "with ?friend for a new one." : "The link for your friend stopped working (" +
+          error.message + ").");
+      });
+    },
+
+    // ?join=GAME: the page answers the friend's page and plays as player 2.
+    join(game) {
+      if (typeof RTCPeerConnection === "undefined") {
+        say("This browser cannot play with a friend (it has no WebRTC); the game starts on its own.");
+        return Promise.resolve();
+      }
+      let servers;
+      return this.iceServers().then((found) => {
+        servers = found;
+        return this.signal("join", { game: game });
+      }).then((answer) => {
+        this.game = game;
+        this.key = answer.key;
+        this.leaveOnClose();
+        const connection = this.newConnection(servers);
+        connection.addEventListener("datachannel", (event) => this.attach(event.channel));
+        return connection.setRemoteDescription({ type: "offer", sdp: answer.offer })
+          .then(() => connection.createAnswer())
+          .then((description) => connection.setLocalDescription(description))
+          .then(() => this.wholeDescription())
+          .then((description) => this.signal("answer",
+            { game: game, key: this.key, answer: description }));
+      }).then(() => {
+        this.forget();
+        // The channel appears once the friend's page has the answer; the program's messages
+        // wait for it, as a desktop joiner's wait for the host.
+        if (zq.net === undefined) zq.net = { send: () => false, receive: () => null };
+        module.arguments = ["--join", "friend"];
+      }, (error) => {
+        this.forget();
+        say(error.status === 404 ? "That game is over or its link is old; ask your friend for " +
+            "a new one. The game starts on its own."
+          : error.status === 409 ? "Someone else has already joined that game; the game starts " +
+            "on its own."
+          : "The friend's game could not be joined (" + error.message + "); the game starts " +
+            "on its own.");
+      });
+    },
+  };
+
+  // Recordings. The program always records its run into its own file system, so that Save
+  // recording can hand the player the run so far at any moment; Open recording keeps the
+  // chosen file across one reload, since a running program cannot be started again.
+  const REPLAY_FILE = "/replay.zqr";
+  const RUN_RECORDING = "/run.zqr";
+  // Where the program's zq_save_recording_so_far writes (app/main.cpp).
+  const RECORDING_SO_FAR = "/recording-so-far.zqr";
+  const OPENED_RECORDING = "zomberquatix-opened-recording";
+  // Far more than an hour of play; anything larger is no recording of this game.
+  const OPENED_LIMIT = 1 << 20;
+  const RECORDING_HEADER = "zomberquatix-recording";
+  let replayName = null;
+  let lastProgramLine = null;
+
+  function keepTheRunRecorded() {
+    module.arguments = (module.arguments || []).concat(["--record", RUN_RECORDING]);
+  }
+
+  function heardFromTheProgram(text) {
+    if (text.startsWith("zomberquatix: ")) lastProgramLine = text.slice(14);
+    // A replay hands over to the player for good when it ends or goes out of step.
+    if (text.includes("the game goes on live"))
+      document.documentElement.classList.remove("replaying");
+  }
+
+  // A program that ends at once with an error (a recording it cannot play) said why on its
+  // terminal, which on a page is the console: the page says it too, naming the file as the
+  // player knows it.
+  function tellWhyTheProgramStopped(code) {
+    if (code === 0 || lastProgramLine === null) return;
+    let line = lastProgramLine;
+    if (replayName !== null) line = line.split(REPLAY_FILE).join(replayName);
+    say("The game stopped: " + line);
+  }
+
+  function localStamp(date) {
+    const two = (number) => String(number).padStart(2, "0");
+    return date.getFullYear() + "-" + two(date.getMonth() + 1) + "-" + two(date.getDate()) + "-" +
+      two(date.getHours()) + two(date.getMinutes());
+  }
+
+  function download(bytes, name) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // The recording's text so far: while the program runs, a copy it makes between two frames with
+  // an end line at the frame reached; once it has ended, its finished recording. Null, said why,
+  // when there is none.
+  function recordingSoFar() {
+    if (module.calledRun !== true) {
+      say("The game has not started yet, so there is no recording to save.");
+      return null;
+    }
+    try {
+      if (zq.exitCode !== null) {
+        const finished = module.FS.readFile(RUN_RECORDING);
+        if (finished.length > 0) return finished;
+        say("The game ended before a run began, so there is no recording to save.");
+        return null;
+      }
+      const result = module._zq_save_recording_so_far();
+      if (result === 0) {
+        const bytes = module.FS.readFile(RECORDING_SO_FAR);
+        module.FS.unlink(RECORDING_SO_FAR);
+        return bytes;
+      }
+      if (result === 1)
+        say("No run has begun yet (it begins once the question is answered), so there is no " +
+            "recording to save.");
+      else if (result === 2)
+        say("This run is not recorded, so there is no recording to save.");
+      else
+        say("The recording could not be saved: " + (lastProgramLine || "the console says why") +
+            ".");
+    } catch (error) {
+      say("The recording could not be saved (" + error.message + ").");
+    }
+    return null;
+  }
+
+  function saveRecording() {
+    const bytes = recordingSoFar();
+    if (bytes === null) return;
+    const name = "zomberquatix-" + localStamp(new Date()) + ".zqr";
+    download(bytes, name);
+    const lines = new TextDecoder().decode(bytes).trimEnd().split("\n");
+    const end = /^end (\d+) /.exec(lines[lines.length - 1]);
+    say("Saved the run " + (end ? "to frame " + end[1] + " " : "") + "as " + name + ".");
+  }
+
+  // A file the player chose, kept for the reload into its replay: bytes as a string of char
+  // codes 0 to 255, which session storage keeps as it is.
+  function openRecording(file) {
+    if (file.size > OPENED_LIMIT) {
+      say(file.name + " is too large to be a recording (over 1 MB); it was not opened.");
+      return;
+    }
+    file.arrayBuffer().then((buffer) => {
+      const bytes = new Uint8Array(buffer);
+      let text = "";
+      for (let i = 0; i < bytes.length; i += 8192)
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      // A file that does not even begin as a recording leaves the game running as it was.
+      if (!text.startsWith(RECORDING_HEADER + " ")) {
+        say(file.name + " is not a Zomberquatix recording (its first line is not \"" +
+            RECORDING_HEADER + " ...\"); it was not opened.");
+        return;
+      }
+      try {
+        sessionStorage.setItem(OPENED_RECORDING, JSON.stringify({ name: file.name, text: text }));
+      } catch (error) {
+        say("The browser would not keep " + file.name + " for the reload that replays it (" +
+            error.message + "); it was not opened.");
+        return;
+      }
+      // The page again, with the recording and without an address's ?replay=.
+      const address = new URL(location.href);
+      address.searchParams.delete("replay");
+      if (address.href === location.href) location.reload();
+      else location.replace(address);
+    }, (error) => say(file.name + " could not be read (" + error.message + ")."));
+  }
+
+  // The recording opened before the reload, taken once: a later reload starts a live game.
+  // Null when there is none.
+  function takeOpenedRecording() {
+    let kept;
+    try {
+      kept = sessionStorage.getItem(OPENED_RECORDING);
+      sessionStorage.removeItem(OPENED_RECORDING);
+    } catch (error) {
+      return null;
+    }
+    if (kept === null) return null;
+    let opened;
+    try {
+      opened = JSON.parse(kept);
+    } catch (error) {
+      return null;
+    }
+    replayName = opened.name;
+    say("Replaying " + opened.name + ".");
+    return Promise.resolve(Uint8Array.from(opened.text, (char) => char.charCodeAt(0)));
+  }
+
+  (function recordingButtons() {
+    const picker = document.getElementById("recording-file");
+    // The buttons give the keys back to the game at once (Space or Return on a focused button
+    // would press it again), unless the start-up question is up.
+    const backToTheGame = () => {
+      if (dialog.hidden) canvas.focus();
+    };
+    document.getElementById("save-recording").addEventListener("click", () => {
+      saveRecording();
+      backToTheGame();
+    });
+    document.getElementById("open-recording").addEventListener("click", () => {
+      picker.value = "";
+      picker.click();
+      backToTheGame();
+    });
+    picker.addEventListener("change", () => {
+      if (picker.files.length > 0) openRecording(picker.files[0]);
+    });
+  })();
+
   const module = {
     canvas: canvas,
     zq: zq,
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-    onExit: (code) => zq.ended(code),
+    printErr: (text) => {
+      console.warn(text);
+      heardFromTheProgram(text);
+    },
+    onExit: (code) => {
+      tellWhyTheProgramStopped(code);
+      zq.ended(code);
+    },
     onAbort: (what) => {
       zq.hideCanvas();
       say("The game stopped with an error: " + what);
@@ -346,12 +720,19 @@ var Module = (function () {
     isolateThenReload();
   } else {
     forgetReload();
-    loadReplay().then((recording) => {
-      if (recording !== null) {
-        // The program reads the recording from its own file system, as --replay FILE.
-        module.arguments = ["--replay", "/replay.zqr"];
-        module.preRun = [() => module.FS.writeFile("/replay.zqr", recording)];
-      }
+    const search = new URLSearchParams(location.search);
+    const start = search.has("friend") ? friend.host()
+      : search.has("join") ? friend.join(search.get("join"))
+      : (takeOpenedRecording() || loadReplay()).then((recording) => {
+        if (recording !== null) {
+          // The program reads the recording from its own file system, as --replay FILE.
+          module.arguments = ["--replay", REPLAY_FILE];
+          module.preRun = [() => module.FS.writeFile(REPLAY_FILE, recording)];
+          document.documentElement.classList.add("replaying");
+        }
+      });
+    start.then(() => {
+      keepTheRunRecorded();
       const script = document.createElement("script");
       script.src = "zomberquatix.js";
       script.onerror = () => say("The game's script did not load.");
@@ -405,6 +786,7 @@ var Module = (function () {
   function loadReplay() {
     const name = new URLSearchParams(location.search).get("replay");
     if (name === null) return Promise.resolve(null);
+    replayName = name;
     let address;
     try {
       address = new URL(name, location.href);
