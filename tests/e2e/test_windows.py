@@ -167,6 +167,11 @@ class WindowsBuildTest(unittest.TestCase):
                        capture_output=True)
         shutil.rmtree(cls.scratch, ignore_errors=True)
 
+    def end_wine_session(self):
+        environment = dict(os.environ, **self.wine_env)
+        subprocess.run(["wineserver", "-k"], env=environment, capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=environment, capture_output=True, timeout=60)
+
     def start(self, env=None, args=(), size=(1024, 768)):
         self.server = XServer(*size)
         self.addCleanup(self.server.stop)
@@ -343,6 +348,11 @@ class WindowsBuildTest(unittest.TestCase):
         self.assertEqual(self.game.wait_exit(10.0), 0, self.game.log())
 
     def test_alt_enter_switches_to_full_screen_and_back_to_the_window(self):
+        # A Wine session goes on from one test to the next and keeps the size of the display it
+        # began on; this test's display is smaller than the others', so it has a session of its
+        # own, as a player's Wine begins on the display it runs on.
+        self.end_wine_session()
+        self.addCleanup(self.end_wine_session)
         question = self.start(size=(800, 600))
         self.server.press(question[0], "n")
         window = self.server.wait_for_window(TITLE, timeout=30)
