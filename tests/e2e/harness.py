@@ -30,8 +30,8 @@ RECORDING_FRAMES = 5121
 
 def same_run(test, host_recording, join_recording):
     """Checks that two machines' recordings of one network game both replay in step in zq-sim
-    and are the same run as far as the shorter (the joiner's) goes; returns the joiner's lines
-    without its end line."""
+    and are the same run as far as the shorter goes (the joiner's, when it leaves first; of two
+    saved while the game goes on, either); returns the shorter's lines without its end line."""
     simulator = os.environ.get("ZQ_SIM", "zq-sim")
     for recording in (host_recording, join_recording):
         replay = subprocess.run([simulator, "--replay", recording], capture_output=True,
@@ -41,10 +41,11 @@ def same_run(test, host_recording, join_recording):
     for recording in (host_recording, join_recording):
         with open(recording) as text:
             kept.append([line for line in text.read().splitlines() if not line.startswith("end")])
-    host_lines, join_lines = kept
-    test.assertGreater(len(join_lines), 10)
-    test.assertEqual(host_lines[:len(join_lines)], join_lines)
-    return join_lines
+    shorter = min(kept, key=len)
+    test.assertGreater(len(shorter), 10)
+    for lines in kept:
+        test.assertEqual(lines[:len(shorter)], shorter)
+    return shorter
 
 
 def offline_render(ticks, module="--embedded"):
