@@ -106,11 +106,11 @@ class AudioTest(unittest.TestCase):
         while len(self.game.audio_bytes()) < 4 * 32768 + 2 * SECOND and \
                 time.monotonic() < deadline:
             time.sleep(0.2)
-        # Each key's place in the stream the device has played by then.
+        # Where the stream the device has played stands just before each key.
         marks = []
         for keys in (["m"], ["m"], ["KP_Subtract", "minus"], ["KP_Add", "equal"]):
-            self.server.press(window[0], *keys)
             marks.append(len(self.game.audio_bytes()))
+            self.server.press(window[0], *keys)
             time.sleep(2.0)
         self.server.press(window[0], "F12")
         self.assertEqual(self.game.wait_exit(5.0), 0, self.game.log())

@@ -394,12 +394,13 @@ class WindowsBuildTest(unittest.TestCase):
         while sum(1 for byte in played() if byte != 0) < 10000:
             self.assertLess(time.monotonic(), deadline, "no music reached the device")
             time.sleep(0.5)
-        # Where the device stood at each M; half of each stretch after it is long past the
-        # sound already queued at the press.
+        # Where the device stood just before each M (Wine writes ahead of what it plays, so
+        # later the change may already be there); half of each stretch after it is long past
+        # the sound already queued at the press.
         marks = []
         for _ in range(2):
-            self.server.press(window[0], "m")
             marks.append(len(played()))
+            self.server.press(window[0], "m")
             time.sleep(2.5)
         marks.append(len(played()))
         self.server.press(window[0], "F12")
