@@ -22,7 +22,7 @@ EM_JS(int, sendOnChannel, (const void* bytes, int size),
       { return Module.zq.net.send(HEAPU8.slice(bytes, bytes + size)) ? 1 : 0; });
 EM_JS(int, receiveFromChannel, (void* buffer, int size), {
     const datagram = Module.zq.net.receive();
-    if (datagram == = null) return -1;
+    if (!datagram) return -1;
     const length = Math.min(datagram.length, size);
     HEAPU8.set(datagram.subarray(0, length), buffer);
     return length;
