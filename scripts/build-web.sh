@@ -22,16 +22,13 @@ cmake --build build/web-build --target zomberquatix
 
 site=build/web
 mkdir -p "$site"
-for file in zomberquatix.js zomberquatix.wasm; do
-  cp build/web-build/app/$file "$site/"
-done
-cp platform/web/page/index.html "$site/"
-# The other scripts go out minified by terser (pinned with the rest in platform/web), 4 KB less to
-# download; the sources stay readable. zomberquatix.js is minified by the Closure compiler as it
-# links.
+cp build/web-build/app/zomberquatix.wasm platform/web/page/index.html "$site/"
+# The scripts go out minified by terser (pinned with the rest in platform/web), 5 KB less to
+# download; the sources stay readable. zomberquatix.js, which the Closure compiler has minified
+# as it linked, still loses another 1 KB to it.
 for script in platform/web/page/zomberquatix-page.js platform/web/page/ring-player.js \
               platform/web/node_modules/coi-serviceworker/coi-serviceworker.js \
-              build/web-build/app/zomberquatix.worker.js; do
+              build/web-build/app/zomberquatix.js build/web-build/app/zomberquatix.worker.js; do
   platform/web/node_modules/.bin/terser "$script" --compress --mangle --ecma 2020 \
     --output "$site/$(basename "$script")"
 done
