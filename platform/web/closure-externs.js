@@ -32,8 +32,11 @@ ZomberquatixPage.net;
 ZomberquatixPage.send;
 ZomberquatixPage.receive;
 
-// Module.FS, which the page writes a recording to replay into and the tests read runs from.
+// Module.FS, which the page writes a recording to replay into and reads saved runs from.
 ZomberquatixPage.writeFile;
 ZomberquatixPage.readFile;
+ZomberquatixPage.unlink;
+// Module.calledRun, which tells the page's Save recording that the program has started.
+ZomberquatixPage.calledRun;
 // Module.PThread, whose workers the tests count after the program ends.
 ZomberquatixPage.runningWorkers;
