@@ -41,7 +41,8 @@ bool parseProgramArguments(int argc, char** argv, ProgramOptions& options, std::
 
 // The song file's bytes as a module image: a module file as it is, song text compiled. False
 // with `why` set (one line: the file, and where the text goes wrong) when the file cannot be
-// read or its text does not compile; the caller then plays no music.
+// read or its text does not compile; the caller then plays no music. The browser build, whose
+// page names no song, refuses every file.
 bool readSongFile(const char* path, std::vector<std::uint8_t>& image, std::string& why);
 
 } // namespace app

@@ -8,7 +8,7 @@ namespace platform {
 
 bool loadBitmapResource(int id, BitmapInfo& bitmap) {
     if (id == ZQ_FONT_BITMAP_RESOURCE)
-        return parseBitmapFile(FONT_BITMAP_FILE, FONT_BITMAP_FILE_SIZE, bitmap);
+        return parseBitmapFile(fontBitmapFile(), FONT_BITMAP_FILE_SIZE, bitmap);
     bitmap = BitmapInfo{};
     return false;
 }

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
 
 std::vector<unsigned char> fontFile() {
-    return std::vector<unsigned char>(FONT_BITMAP_FILE, FONT_BITMAP_FILE + FONT_BITMAP_FILE_SIZE);
+    return std::vector<unsigned char>(fontBitmapFile(), fontBitmapFile() + FONT_BITMAP_FILE_SIZE);
 }
 
 void put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value) {
@@ -24,20 +26,29 @@ void put16(std::vector<unsigned char>& bytes, std::size_t at, std::uint16_t valu
 
 TEST(BitmapFile, TheEmbeddedFontIsA256By168TwentyFourBitBitmap) {
     platform::BitmapInfo bitmap;
-    ASSERT_TRUE(platform::parseBitmapFile(FONT_BITMAP_FILE, FONT_BITMAP_FILE_SIZE, bitmap));
+    ASSERT_TRUE(platform::parseBitmapFile(fontBitmapFile(), FONT_BITMAP_FILE_SIZE, bitmap));
     EXPECT_EQ(bitmap.width, 256);
     EXPECT_EQ(bitmap.height, 168);
     EXPECT_EQ(bitmap.bitsPerPixel, 24);
     EXPECT_EQ(bitmap.rowBytes, 768);
-    EXPECT_EQ(bitmap.pixels, FONT_BITMAP_FILE + 54);
+    EXPECT_EQ(bitmap.pixels, fontBitmapFile() + 54);
     EXPECT_EQ(FONT_BITMAP_FILE_SIZE, 54u + 129024u);
+}
+
+// The program carries the font complemented; what it restores is the committed file itself.
+TEST(BitmapFile, TheRestoredFontIsTheCommittedFile) {
+    std::ifstream file(ZQ_SOURCE_DIR "/assets/font.bmp", std::ios::binary);
+    ASSERT_TRUE(file) << "cannot read assets/font.bmp";
+    const std::vector<unsigned char> committed{std::istreambuf_iterator<char>(file),
+                                               std::istreambuf_iterator<char>()};
+    EXPECT_EQ(fontFile(), committed);
 }
 
 TEST(BitmapFile, TheFontIsResource110) {
     platform::BitmapInfo bitmap;
     ASSERT_TRUE(platform::loadBitmapResource(110, bitmap));
     EXPECT_EQ(bitmap.width, 256);
-    EXPECT_EQ(bitmap.pixels, FONT_BITMAP_FILE + 54);
+    EXPECT_EQ(bitmap.pixels, fontBitmapFile() + 54);
     platform::releaseBitmapResource(bitmap);
     EXPECT_EQ(bitmap.pixels, nullptr);
 

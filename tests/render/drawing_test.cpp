@@ -53,7 +53,7 @@ Texel fontTexel(int column, int row) {
     column = (column % 256 + 256) % 256; // the default wrap mode repeats
     row = (row % 256 + 256) % 256;
     if (row < 88) return {0, 0, 0, 0};
-    const unsigned char* pixel = FONT_BITMAP_FILE + 54 + (row - 88) * 768 + column * 3;
+    const unsigned char* pixel = fontBitmapFile() + 54 + (row - 88) * 768 + column * 3;
     bool lit = pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0;
     return {double(pixel[2]), double(pixel[1]), double(pixel[0]), lit ? 255.0 : 0.0};
 }
