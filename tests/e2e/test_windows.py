@@ -387,8 +387,12 @@ class WindowsBuildTest(unittest.TestCase):
         window = self.server.wait_for_window(TITLE, timeout=30)
 
         def played():
-            with open(self.captured, "rb") as device:
-                return device.read()
+            # The sound server makes the file when the game first plays into it.
+            try:
+                with open(self.captured, "rb") as device:
+                    return device.read()
+            except FileNotFoundError:
+                return b""
 
         deadline = time.monotonic() + 30
         while sum(1 for byte in played() if byte != 0) < 10000:
